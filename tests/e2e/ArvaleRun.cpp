@@ -1,0 +1,167 @@
+#include "ArvaleRun.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHostAddress>
+#include <QThread>
+#include <QUdpSocket>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+ArvaleRun::ArvaleRun(const QString& executableName) : m_name(executableName)
+{
+    if (!m_dir.isValid())
+        return;
+    m_valid = QFile::copy(QStringLiteral(ARVALE_EXECUTABLE), executablePath());
+    QFile::setPermissions(executablePath(), QFile::ReadOwner | QFile::WriteOwner |
+                                                QFile::ExeOwner | QFile::ReadGroup |
+                                                QFile::ExeGroup);
+}
+
+ArvaleRun::~ArvaleRun() = default;
+
+QString ArvaleRun::executablePath() const
+{
+    return m_dir.filePath(m_name);
+}
+
+QString ArvaleRun::settingsPath() const
+{
+    QString base = m_name;
+    const qsizetype dot = base.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        base.truncate(dot);
+    return m_dir.filePath(base + QStringLiteral(".ini"));
+}
+
+void ArvaleRun::writeSettings(const QByteArray& content) const
+{
+    QFile file(settingsPath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
+        qFatal("cannot write the settings file");
+}
+
+QByteArray ArvaleRun::readSettings() const
+{
+    QFile file(settingsPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+namespace {
+
+std::vector<QByteArray> environmentFor(ArvaleRun::Display display)
+{
+    std::vector<QByteArray> env;
+    for (char** e = environ; *e; ++e) {
+        const QByteArray entry(*e);
+        if (entry.startsWith("QT_QPA_PLATFORM=") || entry.startsWith("DISPLAY=") ||
+            entry.startsWith("WAYLAND_DISPLAY="))
+            continue;
+        env.push_back(entry);
+    }
+    if (display == ArvaleRun::Display::Offscreen)
+        env.push_back(QByteArrayLiteral("QT_QPA_PLATFORM=offscreen"));
+    return env;
+}
+
+} // namespace
+
+ArvaleRun::Result ArvaleRun::run(const QList<QByteArray>& arguments, Display display,
+                                 int timeoutMs) const
+{
+    Result result;
+    QUdpSocket receiver;
+    if (!receiver.bind(QHostAddress(QHostAddress::LocalHost), 80))
+        qFatal("cannot bind 127.0.0.1:80 (run as root or inside unshare -rn)");
+    receiver.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4 << 20);
+
+    const QByteArray program = QFile::encodeName(executablePath());
+    std::vector<QByteArray> args{program};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (QByteArray& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<QByteArray> env = environmentFor(display);
+    std::vector<char*> envp;
+    for (QByteArray& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    const QByteArray errPath = QFile::encodeName(m_dir.filePath(QStringLiteral("stderr.txt")));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.constData(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, program.constData(), &actions, nullptr, argv.data(),
+                               envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        qFatal("posix_spawn failed: %s", strerror(rc));
+
+    QElapsedTimer clock;
+    clock.start();
+    int status = 0;
+    for (;;) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            break;
+        if (clock.elapsed() > timeoutMs) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            result.finished = false;
+            goto collected;
+        }
+        QThread::msleep(5);
+    }
+    result.finished = true;
+collected:
+    if (WIFEXITED(status))
+        result.exitCode = WEXITSTATUS(status);
+    result.crashed = result.finished && WIFSIGNALED(status);
+
+    // Loopback delivers before sendto returns, so everything sent is queued by now.
+    while (receiver.hasPendingDatagrams()) {
+        QByteArray datagram(int(receiver.pendingDatagramSize()), Qt::Uninitialized);
+        receiver.readDatagram(datagram.data(), datagram.size());
+        result.datagrams.append(datagram);
+    }
+    QFile err(QFile::decodeName(errPath));
+    if (err.open(QIODevice::ReadOnly))
+        result.standardError = err.readAll();
+    return result;
+}
+
+QByteArray loopbackSettings(const QList<QByteArray>& macList, const QList<QByteArray>& checkList,
+                            const QByteArray& host)
+{
+    QByteArray text = "[Last]\r\nHost=" + host + "\r\n";
+    if (!macList.isEmpty())
+        text += "[MacList]\r\n" + macList.join("\r\n") + "\r\n";
+    if (!checkList.isEmpty())
+        text += "[CheckList]\r\n" + checkList.join("\r\n") + "\r\n";
+    return text;
+}
+
+QByteArray magicPacketFor(const QByteArray& macText)
+{
+    const QByteArray mac = QByteArray::fromHex(macText);
+    QByteArray packet(6, char(0xFF));
+    for (int i = 0; i < 16; ++i)
+        packet += mac;
+    return packet;
+}

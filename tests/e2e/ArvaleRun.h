@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+
+class QUdpSocket;
+
+// A copy of the real executable in a temporary folder of its own, run with
+// raw byte arguments, its datagrams caught on 127.0.0.1 UDP port 80.
+class ArvaleRun
+{
+public:
+    struct Result
+    {
+        bool finished = false; // false: killed after the time limit
+        bool crashed = false;  // ended by a signal
+        int exitCode = -1;
+        QByteArray standardError;
+        QList<QByteArray> datagrams;
+    };
+
+    enum class Display { Offscreen, None };
+
+    explicit ArvaleRun(const QString& executableName = QStringLiteral("Arvale"));
+    ~ArvaleRun();
+
+    bool isValid() const { return m_valid; }
+    QString folder() const { return m_dir.path(); }
+    QString executablePath() const;
+    QString settingsPath() const;
+
+    void writeSettings(const QByteArray& content) const;
+    QByteArray readSettings() const;
+
+    Result run(const QList<QByteArray>& arguments, Display display = Display::Offscreen,
+               int timeoutMs = 60000) const;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_name;
+    bool m_valid = false;
+};
+
+// Settings with a loopback host, the given [MacList] lines and [CheckList] lines.
+QByteArray loopbackSettings(const QList<QByteArray>& macList, const QList<QByteArray>& checkList,
+                            const QByteArray& host = QByteArrayLiteral("127.0.0.1"));
+
+QByteArray magicPacketFor(const QByteArray& macText);

@@ -1,0 +1,241 @@
+// Batch use of the real executable: arguments, /WAKEUP, /EXIT, errors,
+// exit status and the settings file, with datagrams caught on loopback.
+#include "ArvaleRun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using Bytes = QList<QByteArray>;
+
+class TestBatch : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QByteArray notice() { return QByteArrayLiteral("/EXIT"); }
+
+    static void checkSent(const ArvaleRun::Result& result, const Bytes& macs)
+    {
+        QStringList got;
+        for (const QByteArray& d : result.datagrams)
+            got << QString::fromLatin1(d.toHex());
+        QStringList want;
+        for (const QByteArray& m : macs)
+            want << QString::fromLatin1(magicPacketFor(m).toHex());
+        QCOMPARE(got, want);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        ArvaleRun probe;
+        QVERIFY2(probe.isValid(), "the executable could not be copied");
+    }
+
+    void macArgumentSendsExactPacket()
+    {
+        ArvaleRun arvale;
+        arvale.writeSettings(loopbackSettings({}, {}));
+        const auto result = arvale.run({"0123456789aa", "/EXIT"});
+        QVERIFY(result.finished);
+        QVERIFY2(!result.crashed, result.standardError.constData());
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.datagrams.size(), 1);
+        const QByteArray packet = result.datagrams.first();
+        QCOMPARE(packet.size(), 102);
+        QCOMPARE(packet.left(6), QByteArray(6, char(0xFF)));
+        const QByteArray mac("\x01\x23\x45\x67\x89\xAA", 6);
+        for (int row = 1; row <= 16; ++row)
+            QCOMPARE(packet.mid(row * 6, 6), mac);
+        // The save at exit ran: the position keys are in the file now.
+        const QByteArray ini = arvale.readSettings();
+        QVERIFY2(ini.contains("Top="), ini.constData());
+        QVERIFY(ini.contains("Host=127.0.0.1\r\n"));
+        QVERIFY2(!result.standardError.contains(notice()), result.standardError.constData());
+    }
+
+    void arguments_data()
+    {
+        QTest::addColumn<Bytes>("macList");
+        QTest::addColumn<Bytes>("checkList");
+        QTest::addColumn<Bytes>("arguments");
+        QTest::addColumn<Bytes>("sent");
+
+        const Bytes three{"001A2B3C4D5E=Server", "00E0AB123456=Lab 2", "A0B1C2D3E4F5=Spare"};
+        const Bytes ticks{"001A2B3C4D5E=1", "00E0AB123456=0", "A0B1C2D3E4F5=1"};
+        const Bytes ticked{"001A2B3C4D5E", "A0B1C2D3E4F5"};
+
+        QTest::newRow("lower-case exit") << Bytes{} << Bytes{} << Bytes{"0123456789AA", "/exit"}
+                                         << Bytes{"0123456789AA"};
+        QTest::newRow("mixed-case exit") << Bytes{} << Bytes{} << Bytes{"/Exit", "0123456789AA"}
+                                         << Bytes{"0123456789AA"};
+        QTest::newRow("exit first, two after it")
+            << Bytes{} << Bytes{} << Bytes{"/EXIT", "0123456789AA", "AABBCCDDEEFF"}
+            << Bytes{"0123456789AA", "AABBCCDDEEFF"};
+        QTest::newRow("not switches, not MAC texts")
+            << three << ticks
+            << Bytes{"-EXIT", "EXIT", "/EXIT:", "/HELP", "01-23-45-67-89-AA", "0123456789AAB",
+                     "/WAKEUP:", "WAKEUP", "", "/EXIT"}
+            << Bytes{};
+        QTest::newRow("lower-case wakeup") << three << ticks << Bytes{"/wakeup", "/EXIT"} << ticked;
+        QTest::newRow("valid, invalid, wakeup")
+            << three << ticks << Bytes{"0123456789AA", "0123456789AG", "/WAKEUP", "/EXIT"}
+            << Bytes{"0123456789AA", "001A2B3C4D5E", "A0B1C2D3E4F5"};
+        QTest::newRow("wakeup twice") << three << ticks << Bytes{"/WAKEUP", "/WAKEUP", "/EXIT"}
+                                      << ticked + ticked;
+        QTest::newRow("wakeup with nothing ticked")
+            << three << Bytes{"001A2B3C4D5E=0"} << Bytes{"/WAKEUP", "/EXIT"} << Bytes{};
+        QTest::newRow("same MAC twice, one in lower case")
+            << Bytes{"0123456789AA=upper", "0123456789aa=lower"} << Bytes{"0123456789AA=1"}
+            << Bytes{"/WAKEUP", "/EXIT"} << Bytes{"0123456789AA", "0123456789AA"};
+        QTest::newRow("quotes are the shell's, not ours")
+            << Bytes{} << Bytes{} << Bytes{"01\"23\"456789AA", "/EXIT"} << Bytes{};
+    }
+
+    void arguments()
+    {
+        QFETCH(Bytes, macList);
+        QFETCH(Bytes, checkList);
+        QFETCH(Bytes, arguments);
+        QFETCH(Bytes, sent);
+        ArvaleRun arvale;
+        arvale.writeSettings(loopbackSettings(macList, checkList));
+        const auto result = arvale.run(arguments);
+        QVERIFY(result.finished);
+        QCOMPARE(result.exitCode, 0);
+        checkSent(result, sent);
+        QVERIFY2(!result.standardError.contains(notice()), result.standardError.constData());
+    }
+
+    void headlessWithoutExitEndsAndSaves_data()
+    {
+        QTest::addColumn<int>("display");
+        QTest::newRow("offscreen platform") << int(ArvaleRun::Display::Offscreen);
+        QTest::newRow("no display at all") << int(ArvaleRun::Display::None);
+    }
+
+    void headlessWithoutExitEndsAndSaves()
+    {
+        QFETCH(int, display);
+        ArvaleRun arvale;
+        arvale.writeSettings(loopbackSettings({"0123456789AA=x"}, {"0123456789AA=1"}));
+        const auto result = arvale.run({"AABBCCDDEEFF"}, ArvaleRun::Display(display));
+        QVERIFY(result.finished);
+        QCOMPARE(result.exitCode, 0);
+        checkSent(result, {"AABBCCDDEEFF"});
+        QVERIFY2(result.standardError.contains(notice()), result.standardError.constData());
+        const QByteArray ini = arvale.readSettings();
+        QVERIFY2(ini.contains("Top=") && ini.contains("0123456789AA=x"), ini.constData());
+    }
+
+    void sendErrorEndsStartUp_data()
+    {
+        QTest::addColumn<QByteArray>("host");
+        QTest::addColumn<QByteArray>("message");
+        QTest::newRow("unknown host")
+            << QByteArray("nosuchhost.invalid") << QByteArray("Arvale: Host Lookup Canceled.");
+        QTest::newRow("empty host") << QByteArray() << QByteArray("Arvale: Null Remote Address.");
+        QTest::newRow("null address")
+            << QByteArray("0.0.0.0") << QByteArray("Arvale: Null Remote Address.");
+        QTest::newRow("100,000-character host")
+            << QByteArray(100000, 'h') << QByteArray("Arvale: Host Lookup Canceled.");
+    }
+
+    void sendErrorEndsStartUp()
+    {
+        QFETCH(QByteArray, host);
+        QFETCH(QByteArray, message);
+        ArvaleRun arvale;
+        const QByteArray before =
+            loopbackSettings({"0123456789AA=x"}, {"0123456789AA=1"}, host) + "; kept as is\r\n";
+        arvale.writeSettings(before);
+        const auto result = arvale.run({"0123456789AA", "/EXIT", "AABBCCDDEEFF"});
+        QVERIFY(result.finished);
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY2(result.standardError.contains(message + '\n'), result.standardError.constData());
+        checkSent(result, {});
+        QCOMPARE(arvale.readSettings(), before);
+    }
+
+    void badEntryNamedAfterEarlierOnesSent()
+    {
+        ArvaleRun arvale;
+        const QByteArray before = loopbackSettings(
+            {"001A2B3C4D5E=first", "ZZ1A2B3C4D5E=hand edited", "A0B1C2D3E4F5=after"},
+            {"001A2B3C4D5E=1", "ZZ1A2B3C4D5E=1", "A0B1C2D3E4F5=1"});
+        arvale.writeSettings(before);
+        const auto result = arvale.run({"/WAKEUP", "/EXIT"});
+        QVERIFY(result.finished);
+        QCOMPARE(result.exitCode, 1);
+        checkSent(result, {"001A2B3C4D5E"});
+        QVERIFY2(result.standardError.contains("ZZ1A2B3C4D5E"), result.standardError.constData());
+        QCOMPARE(arvale.readSettings(), before);
+    }
+
+    void renamedCopyUsesItsOwnFileAndTitle()
+    {
+        ArvaleRun arvale(QStringLiteral("MyTool.Setup"));
+        QCOMPARE(arvale.settingsPath(), arvale.folder() + QStringLiteral("/MyTool.ini"));
+        arvale.writeSettings(loopbackSettings({}, {}, QByteArray()));
+        QFile other(arvale.folder() + QStringLiteral("/Arvale.ini"));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write(loopbackSettings({}, {}));
+        other.close();
+        const auto result = arvale.run({"0123456789AA", "/EXIT"});
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY2(result.standardError.contains("Mytool: Null Remote Address.\n"),
+                 result.standardError.constData());
+        checkSent(result, {});
+    }
+
+    void failedSaveAtExitIsReported()
+    {
+        ArvaleRun arvale;
+        // A folder where the file should be: nothing can be written there.
+        QVERIFY(QDir().mkdir(arvale.settingsPath()));
+        const auto result = arvale.run({"/EXIT"});
+        QVERIFY(result.finished);
+        QCOMPARE(result.exitCode, 1);
+        const QByteArray expected = "Arvale: Unable to write to " +
+                                    QFile::encodeName(arvale.settingsPath()) + ".\n";
+        QVERIFY2(result.standardError.contains(expected), result.standardError.constData());
+    }
+
+    void hostileArguments_data()
+    {
+        QTest::addColumn<Bytes>("arguments");
+        QTest::addColumn<Bytes>("sent");
+        QByteArray controls;
+        for (int c = 1; c < 32; ++c)
+            controls += char(c);
+        QTest::newRow("120,000 bytes") << Bytes{QByteArray(120000, 'A'), "0123456789AA", "/EXIT"}
+                                       << Bytes{"0123456789AA"};
+        QTest::newRow("control characters") << Bytes{controls, "0123456789AA\t", "/EXIT"}
+                                            << Bytes{};
+        QTest::newRow("invalid UTF-8 and Big5")
+            << Bytes{"\xff\xfe\xfd", "\xa4\xa4\xa4\xe5", "01234567\xa4\xa4", "/EXIT"} << Bytes{};
+        QTest::newRow("empty arguments")
+            << Bytes{"", "", "0123456789AA", "", "/EXIT"} << Bytes{"0123456789AA"};
+        Bytes many;
+        for (int i = 0; i < 2000; ++i)
+            many << QByteArray("/EXIT");
+        QTest::newRow("two thousand switches") << many << Bytes{};
+    }
+
+    void hostileArguments()
+    {
+        QFETCH(Bytes, arguments);
+        QFETCH(Bytes, sent);
+        ArvaleRun arvale;
+        arvale.writeSettings(loopbackSettings({}, {}));
+        const auto result = arvale.run(arguments);
+        QVERIFY(result.finished);
+        QVERIFY(!result.crashed);
+        QCOMPARE(result.exitCode, 0);
+        checkSent(result, sent);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBatch)
+#include "tst_batch.moc"
