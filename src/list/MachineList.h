@@ -2,6 +2,7 @@
 
 #include <QAbstractListModel>
 #include <QByteArray>
+#include <QList>
 #include <vector>
 
 // The machine list: ordered entries "MAC=name" with a check mark each.
@@ -15,6 +16,8 @@ public:
     explicit MachineList(QObject* parent = nullptr);
 
     void AppendEntry(const QByteArray& text);
+    // Same as AppendEntry for each text, announced to views as one insertion.
+    void AppendEntries(const QList<QByteArray>& texts);
     void RemoveEntry(int index);
     void ClearEntries();
     int EntryCount() const;
@@ -29,6 +32,9 @@ public:
     // Selection belongs to the list so that logic and tests need no view.
     int SelectedEntry() const;
     void SetSelectedEntry(int index); // -1 clears; out of range throws
+
+    // The entry's exact bytes, for views that must not go through a codec.
+    static constexpr int EntryTextRole = Qt::UserRole + 1;
 
     // QAbstractListModel
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -46,6 +52,9 @@ private:
         bool checked = false;
     };
     void checkIndex(int index) const;
+    bool isEntryIndex(const QModelIndex& index) const;
+    void reserveFor(size_t extra);
+    void setAllChecked(bool checked);
 
     std::vector<Entry> m_entries;
     int m_selected = -1;
