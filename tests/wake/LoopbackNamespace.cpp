@@ -1,0 +1,64 @@
+#include "LoopbackNamespace.h"
+
+#ifdef Q_OS_LINUX
+#include <QByteArray>
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+bool writeFile(const char* path, const QByteArray& text)
+{
+    QFile file(QString::fromLatin1(path));
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+} // namespace
+
+bool EnterLoopbackNamespace(QString* reason)
+{
+    const uid_t uid = geteuid();
+    const gid_t gid = getegid();
+    const int flags = uid == 0 ? CLONE_NEWNET : CLONE_NEWUSER | CLONE_NEWNET;
+    if (unshare(flags) != 0) {
+        *reason = QStringLiteral("unshare: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    if (uid != 0) {
+        if (!writeFile("/proc/self/setgroups", "deny") ||
+            !writeFile("/proc/self/uid_map", "0 " + QByteArray::number(uid) + " 1") ||
+            !writeFile("/proc/self/gid_map", "0 " + QByteArray::number(gid) + " 1")) {
+            *reason = QStringLiteral("cannot map the user into the namespace");
+            return false;
+        }
+    }
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    ifreq request{};
+    std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+    bool up = fd >= 0 && ioctl(fd, SIOCGIFFLAGS, &request) == 0;
+    if (up) {
+        request.ifr_flags = static_cast<short>(request.ifr_flags | IFF_UP);
+        up = ioctl(fd, SIOCSIFFLAGS, &request) == 0;
+    }
+    if (fd >= 0)
+        close(fd);
+    if (!up)
+        *reason = QStringLiteral("cannot bring the loopback interface up");
+    return up;
+}
+
+#else
+
+bool EnterLoopbackNamespace(QString* reason)
+{
+    *reason = QStringLiteral("network namespaces need Linux");
+    return false;
+}
+
+#endif
