@@ -1,9 +1,9 @@
 #include "LoopbackNamespace.h"
+#include "LoopbackReceiver.h"
 #include "wake/UdpSender.h"
 #include "wake/Wake.h"
 
 #include <QHostAddress>
-#include <QNetworkDatagram>
 #include <QTest>
 #include <QTimer>
 #include <QUdpSocket>
@@ -18,11 +18,10 @@
 namespace {
 
 const QByteArray kMac = QByteArrayLiteral("0123456789AA");
-const QByteArray kMarkerMac = QByteArrayLiteral("00000000000E");
 
 QByteArray packetFor(const QByteArray& mac)
 {
-    return QByteArray(6, '\xFF') + QByteArray::fromHex(mac).repeated(16);
+    return LoopbackReceiver::packetFor(mac);
 }
 
 } // namespace
@@ -43,12 +42,7 @@ private Q_SLOTS:
     void bindFailure();
 
 private:
-    // Every datagram from the sender's socket that reaches 127.0.0.1:80 up to a
-    // marker sent through the same socket: datagrams of one socket arrive in
-    // order, so this is exactly what the sender put out before it.
-    QList<QNetworkDatagram> sentBefore(UdpSender& sender);
-
-    QUdpSocket m_receiver;
+    LoopbackReceiver m_receiver;
     bool m_isolated = false;
 };
 
@@ -58,31 +52,13 @@ void TestUdpSender::initTestCase()
     m_isolated = EnterLoopbackNamespace(&reason);
     if (!m_isolated)
         qWarning("running on the host's loopback: %s", qPrintable(reason));
-    QVERIFY2(m_receiver.bind(QHostAddress::LocalHost, kWakePort),
+    QVERIFY2(m_receiver.bind(),
              "cannot bind 127.0.0.1 UDP port 80: run as root or in a namespace (unshare -rn)");
 }
 
 void TestUdpSender::init()
 {
-    while (m_receiver.hasPendingDatagrams())
-        m_receiver.receiveDatagram();
-}
-
-QList<QNetworkDatagram> TestUdpSender::sentBefore(UdpSender& sender)
-{
-    SendMagicPacket(sender, QByteArrayLiteral("127.0.0.1"), kMarkerMac);
-    QList<QNetworkDatagram> received;
-    for (;;) {
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(m_receiver.hasPendingDatagrams(), 10000); }();
-        if (QTest::currentTestFailed())
-            return received;
-        const QNetworkDatagram datagram = m_receiver.receiveDatagram();
-        if (datagram.senderPort() != sender.LocalPort())
-            continue;
-        if (datagram.data() == packetFor(kMarkerMac))
-            return received;
-        received.append(datagram);
-    }
+    m_receiver.discardPending();
 }
 
 void TestUdpSender::boundWithBroadcast()
@@ -126,11 +102,12 @@ void TestUdpSender::send()
     QCOMPARE(sender.RemotePort(), 80);
     QCOMPARE(sender.RemoteHost(), host);
 
-    const QList<QNetworkDatagram> received = sentBefore(sender);
-    QCOMPARE(received.size(), 1);
-    QCOMPARE(received[0].data().size(), 102);
-    QCOMPARE(received[0].data(), packetFor(QByteArrayLiteral("0123456789AA")));
-    QCOMPARE(received[0].senderPort(), sender.LocalPort());
+    const auto received = m_receiver.sentBefore(sender);
+    QVERIFY(received);
+    QCOMPARE(received->size(), 1);
+    QCOMPARE(received->at(0).data().size(), 102);
+    QCOMPARE(received->at(0).data(), packetFor(QByteArrayLiteral("0123456789AA")));
+    QCOMPARE(received->at(0).destinationPort(), 80);
 }
 
 void TestUdpSender::failure_data()
@@ -173,7 +150,9 @@ void TestUdpSender::failure()
     }
     QCOMPARE(sender.RemoteHost(), host);
     // Nothing went out, and the sender still works.
-    QVERIFY(sentBefore(sender).isEmpty());
+    const auto received = m_receiver.sentBefore(sender);
+    QVERIFY(received);
+    QVERIFY(received->isEmpty());
 }
 
 void TestUdpSender::secondSendDuringLookup()
@@ -190,10 +169,11 @@ void TestUdpSender::secondSendDuringLookup()
     inFirstSend = false;
     QVERIFY2(nested, "the second send did not start during the first one's lookup");
 
-    const QList<QNetworkDatagram> received = sentBefore(sender);
-    QCOMPARE(received.size(), 2);
-    QCOMPARE(received[0].data(), packetFor(QByteArrayLiteral("222222222222")));
-    QCOMPARE(received[1].data(), packetFor(QByteArrayLiteral("111111111111")));
+    const auto received = m_receiver.sentBefore(sender);
+    QVERIFY(received);
+    QCOMPARE(received->size(), 2);
+    QCOMPARE(received->at(0).data(), packetFor(QByteArrayLiteral("222222222222")));
+    QCOMPARE(received->at(1).data(), packetFor(QByteArrayLiteral("111111111111")));
 }
 
 void TestUdpSender::bindFailure()
