@@ -15,6 +15,10 @@ QString ErrorBoxText(const QString& message);
 // there is none. Off Windows the version is the one compiled in.
 void ReadVersionString(const char* fileName, char* buffer, int size);
 
+// The copy rule of ReadVersionString: at most size-1 bytes of the value, up to
+// its first zero, the rest of those size-1 bytes zero-filled.
+void CopyVersionText(const char* value, char* buffer, int size);
+
 // "Ver:" and the version text of the executable.
 QString VersionCaption(const QString& executablePath);
 
