@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+
+class Panel;
+class QPlainTextEdit;
+
+// The usage text, shown modally by the main window's help button.
+class TfmHelp : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfmHelp(QWidget* parent = nullptr);
+
+    Panel* Panel1;
+    Panel* Panel2;
+    QPlainTextEdit* reHelp;
+
+    // The 23 lines of the usage text.
+    static QStringList HelpLines();
+
+    // Centred on the screen the first time, where it was left afterwards.
+    void ShowModal();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void placeFirstTime();
+
+    bool m_placed = false;
+};
+
+extern TfmHelp* fmHelp;
