@@ -10,6 +10,20 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
+
+namespace {
+
+bool g_entered = false;
+
+} // namespace
+
+bool InLoopbackNamespace()
+{
+    return g_entered;
+}
+
+#ifdef Q_OS_LINUX
 
 namespace {
 
@@ -50,6 +64,7 @@ bool EnterLoopbackNamespace(QString* reason)
         close(fd);
     if (!up)
         *reason = QStringLiteral("cannot bring the loopback interface up");
+    g_entered = up;
     return up;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
+#include <QTest>
 
 // Moves the calling process into a network namespace of its own with only a
 // loopback interface, up. Whatever a test then sends or looks up cannot leave
@@ -8,3 +10,21 @@
 // of asking the system's name server. Call before any thread is started.
 // False, with the reason, when the system does not allow it.
 bool EnterLoopbackNamespace(QString* reason);
+
+// True once EnterLoopbackNamespace has succeeded.
+bool InLoopbackNamespace();
+
+// A test main that enters the namespace first: a user namespace can only be
+// entered while the process has one thread, so before the application starts.
+#define ARVALE_LOOPBACK_TEST_MAIN(TestObject)                                                      \
+    int main(int argc, char** argv)                                                                \
+    {                                                                                              \
+        QString reason;                                                                            \
+        const bool isolated = EnterLoopbackNamespace(&reason);                                     \
+        QCoreApplication app(argc, argv);                                                          \
+        if (!isolated)                                                                             \
+            qWarning("running on the host's loopback: %s", qPrintable(reason));                    \
+        TestObject test;                                                                           \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&test, argc, argv);                                                    \
+    }

@@ -43,15 +43,10 @@ private Q_SLOTS:
 
 private:
     LoopbackReceiver m_receiver;
-    bool m_isolated = false;
 };
 
 void TestUdpSender::initTestCase()
 {
-    QString reason;
-    m_isolated = EnterLoopbackNamespace(&reason);
-    if (!m_isolated)
-        qWarning("running on the host's loopback: %s", qPrintable(reason));
     QVERIFY2(m_receiver.bind(),
              "cannot bind 127.0.0.1 UDP port 80: run as root or in a namespace (unshare -rn)");
 }
@@ -138,7 +133,7 @@ void TestUdpSender::failure()
     QFETCH(QByteArray, host);
     QFETCH(QByteArray, message);
     QFETCH(bool, asksNameServer);
-    if (asksNameServer && !m_isolated)
+    if (asksNameServer && !InLoopbackNamespace())
         QSKIP("would ask the system's name server; needs a network namespace of its own");
 
     UdpSender sender;
@@ -204,5 +199,5 @@ void TestUdpSender::bindFailure()
 #endif
 }
 
-QTEST_GUILESS_MAIN(TestUdpSender)
+ARVALE_LOOPBACK_TEST_MAIN(TestUdpSender)
 #include "tst_udpsender.moc"

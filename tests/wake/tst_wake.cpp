@@ -53,9 +53,6 @@ private:
 
 void TestWake::initTestCase()
 {
-    QString reason;
-    if (!EnterLoopbackNamespace(&reason))
-        qWarning("running on the host's loopback: %s", qPrintable(reason));
     QVERIFY2(m_receiver.bind(),
              "cannot bind 127.0.0.1 UDP port 80: run as root or in a namespace (unshare -rn)");
 }
@@ -222,5 +219,5 @@ void TestWake::realSends()
         QCOMPARE(datagrams->at(i).data(), LoopbackReceiver::packetFor(received.at(i)));
 }
 
-QTEST_GUILESS_MAIN(TestWake)
+ARVALE_LOOPBACK_TEST_MAIN(TestWake)
 #include "tst_wake.moc"
