@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QUdpSocket>
 #include <optional>
+#include <string>
 
 namespace {
 
