@@ -13,6 +13,8 @@
 
 namespace {
 
+const char* const kAnswerProperty = "arvaleAnswer";
+
 struct State
 {
     QString title;
@@ -106,19 +108,26 @@ QMessageBox* Boxes::build(Kind kind, const QString& text)
     box->setText(text);
     box->setTextFormat(Qt::PlainText);
     box->setWindowModality(Qt::ApplicationModal);
+    // Every button has the same role so that all platforms keep them in
+    // the order added; the answer travels with the button.
+    const auto addButton = [box](const QString& caption, int answer) {
+        QPushButton* button = box->addButton(caption, QMessageBox::ActionRole);
+        button->setProperty(kAnswerProperty, answer);
+        return button;
+    };
     switch (kind) {
     case Kind::Message:
     case Kind::Error: {
         box->setIcon(kind == Kind::Error ? QMessageBox::Critical : QMessageBox::NoIcon);
-        QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        QPushButton* ok = addButton(QStringLiteral("OK"), Boxes::Yes);
         box->setDefaultButton(ok);
         box->setEscapeButton(ok);
         break;
     }
     case Kind::Confirmation: {
         box->setIcon(QMessageBox::Question);
-        QPushButton* yes = box->addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
-        QPushButton* no = box->addButton(QStringLiteral("&No"), QMessageBox::NoRole);
+        QPushButton* yes = addButton(QStringLiteral("&Yes"), Boxes::Yes);
+        QPushButton* no = addButton(QStringLiteral("&No"), Boxes::No);
         box->setDefaultButton(yes);
         box->setEscapeButton(no);
         break;
@@ -134,13 +143,8 @@ int showBox(Boxes::Kind kind, const QString& text)
     Box* box = static_cast<Box*>(Boxes::build(kind, text));
     box->exec();
     int answer = Boxes::Cancel;
-    if (!box->closedByFrame()) {
-        QAbstractButton* clicked = box->clickedButton();
-        const auto role = clicked ? box->buttonRole(clicked) : QMessageBox::InvalidRole;
-        answer = role == QMessageBox::NoRole ? Boxes::No : Boxes::Yes;
-        if (kind == Boxes::Kind::Confirmation && !clicked)
-            answer = Boxes::Cancel;
-    }
+    if (!box->closedByFrame() && box->clickedButton())
+        answer = box->clickedButton()->property(kAnswerProperty).toInt();
     delete box;
     return answer;
 }

@@ -30,7 +30,9 @@ QFont uiFont(int pixelSize)
 
 QFont listFont()
 {
-    return firstOf({QStringLiteral("Courier New")},
+    // Liberation Mono has Courier New's metrics.
+    return firstOf({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
+                    QStringLiteral("DejaVu Sans Mono")},
                    QFontDatabase::systemFont(QFontDatabase::FixedFont), 13);
 }
 

@@ -37,20 +37,32 @@ bool g_saveFailed = false;
 const QColor kGreen(0, 128, 0);
 const QColor kWhite(255, 255, 255);
 
-// Shows ASCII letters in upper case as they are typed or pasted, keeping the
-// cursor where it was.
-class UpperCaseValidator : public QValidator
+// A one-line box: a pasted line break ends the text there, so no box can
+// carry a line into the settings file. The MAC box also shows ASCII letters
+// in upper case as they are typed or pasted, keeping the cursor where it was.
+class OneLineValidator : public QValidator
 {
 public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override
+    OneLineValidator(bool upperCase, QObject* parent) : QValidator(parent), m_upperCase(upperCase)
+    {}
+
+    State validate(QString& input, int& pos) const override
     {
-        for (QChar& c : input) {
-            if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-                c = QChar(c.unicode() - 0x20);
+        for (qsizetype i = 0; i < input.size(); ++i) {
+            const QChar c = input.at(i);
+            if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+                input.truncate(i);
+                pos = qMin(pos, int(i));
+                break;
+            }
+            if (m_upperCase && c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+                input[i] = QChar(c.unicode() - 0x20);
         }
         return Acceptable;
     }
+
+private:
+    bool m_upperCase;
 };
 
 QBoxLayout* lay(QBoxLayout::Direction direction, QWidget* parent)
@@ -200,11 +212,13 @@ void TfmArvale::buildLayout()
     edHost = makeEdit(Panel5, "edHost", QRect(72, 4, 105, 24));
     edHost->setText(QStringLiteral("255.255.255.255"));
     edMac = makeEdit(Panel5, "edMac", QRect(12, 32, 165, 24));
-    edMac->setValidator(new UpperCaseValidator(edMac));
+    edHost->setValidator(new OneLineValidator(false, edHost));
+    edMac->setValidator(new OneLineValidator(true, edMac));
     // Keystrokes arrive as plain letters and digits, never through an input method.
     edMac->setAttribute(Qt::WA_InputMethodEnabled, false);
     edMac->setInputMethodHints(Qt::ImhLatinOnly | Qt::ImhPreferUppercase | Qt::ImhNoPredictiveText);
     edName = makeEdit(Panel5, "edName", QRect(184, 32, 101, 24));
+    edName->setValidator(new OneLineValidator(false, edName));
 
     Panel6 = makePanel(Panel4, "Panel6");
     Panel6->setInnerBorder(4);
