@@ -1,0 +1,63 @@
+#pragma once
+
+#include "ui/uArvale.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QTemporaryDir>
+#include <QUdpSocket>
+#include <memory>
+
+class TfmHelp;
+
+// The real main window (and help window), made as the entry makes them, for
+// an executable path inside a temporary folder whose Arvale.ini the test writes.
+class ArvaleWindow
+{
+public:
+    explicit ArvaleWindow(const QByteArray& settings,
+                          const QList<QByteArray>& arguments = QList<QByteArray>());
+    ~ArvaleWindow();
+
+    TfmArvale* operator->() const { return m_window.get(); }
+    TfmArvale* window() const { return m_window.get(); }
+    bool isValid() const { return m_window != nullptr; }
+
+    QString settingsPath() const;
+    QByteArray readSettings() const;
+
+    // Shows the window and waits until it is exposed and active.
+    bool show();
+    // The end of the program: help window, then the main window, which saves.
+    void destroy();
+
+    template <typename T> T* find(const char* name) const
+    {
+        return m_window->findChild<T*>(QLatin1String(name));
+    }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<TfmArvale> m_window;
+    std::unique_ptr<TfmHelp> m_help;
+};
+
+// Settings whose [Last] Host is 127.0.0.1, with the given lines.
+QByteArray loopbackSettings(const QList<QByteArray>& macList = {},
+                            const QList<QByteArray>& checkList = {},
+                            const QByteArray& lastExtra = QByteArray());
+
+QByteArray magicPacketFor(const QByteArray& macText);
+
+// Receives on 127.0.0.1 UDP port 80.
+class LoopbackReceiver
+{
+public:
+    LoopbackReceiver();
+    bool isBound() const { return m_bound; }
+    QList<QByteArray> take();
+
+private:
+    QUdpSocket m_socket;
+    bool m_bound = false;
+};
