@@ -1,6 +1,7 @@
 // Batch use of the real executable: arguments, /WAKEUP, /EXIT, errors,
 // exit status and the settings file, with datagrams caught on loopback.
 #include "ArvaleRun.h"
+#include "LoopbackNamespace.h"
 
 #include <QDir>
 #include <QFile>
@@ -146,6 +147,8 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, host);
         QFETCH(QByteArray, message);
+        if (host == "nosuchhost.invalid" && !InLoopbackNamespace())
+            QSKIP("would ask the system's name server; needs a network namespace of its own");
         ArvaleRun arvale;
         const QByteArray before =
             loopbackSettings({"0123456789AA=x"}, {"0123456789AA=1"}, host) + "; kept as is\r\n";
@@ -237,5 +240,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBatch)
+// The children inherit the namespace: nothing they send or look up leaves the machine.
+ARVALE_LOOPBACK_TEST_MAIN(TestBatch)
 #include "tst_batch.moc"
