@@ -7,11 +7,8 @@
 #include <QSaveFile>
 
 #include <cstdint>
-#include <functional>
+#include <limits>
 #include <stdexcept>
-#include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -51,51 +48,145 @@ QByteArrayView trimmed(QByteArrayView v)
     return v.sliced(begin, end - begin);
 }
 
-// Names match without regard to ASCII case; bytes above 0x7F are left alone
-// so that multi-byte characters are never altered.
-void foldInto(QByteArrayView v, std::string& out)
+// Names match without regard to ASCII case; bytes above 0x7F are left alone,
+// so a multi-byte character is never altered (a Big5 trailing byte in A-Z is
+// still folded: names here are MAC texts and fixed ASCII words).
+char foldByte(char c)
 {
-    out.resize(static_cast<size_t>(v.size()));
-    for (qsizetype i = 0; i < v.size(); ++i) {
-        const char c = v[i];
-        out[static_cast<size_t>(i)] =
-            (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
-    }
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
 }
 
-struct NameHash
+quint32 nameHash(QByteArrayView name)
 {
-    using is_transparent = void;
-    size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+    std::uint64_t h = 14695981039346656037ull; // FNV-1a
+    for (const char c : name) {
+        h ^= static_cast<unsigned char>(foldByte(c));
+        h *= 1099511628211ull;
+    }
+    return static_cast<quint32>(h ^ (h >> 32));
+}
+
+bool sameName(QByteArrayView a, QByteArrayView b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (foldByte(a[i]) != foldByte(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Open addressing over entry numbers (lines or sections) whose names live
+// elsewhere: one flat array, no allocation per name.
+class NameIndex
+{
+public:
+    template <typename NameOf>
+    qsizetype find(QByteArrayView name, quint32 hash, NameOf nameOf) const
+    {
+        if (m_slots.empty()) {
+            return -1;
+        }
+        for (size_t i = home(hash);; i = (i + 1) & mask()) {
+            const Slot& slot = m_slots[i];
+            if (slot.entry == kEmpty) {
+                return -1;
+            }
+            if (slot.entry >= 0 && slot.hash == hash && sameName(nameOf(slot.entry), name)) {
+                return static_cast<qsizetype>(i);
+            }
+        }
+    }
+
+    int entryAt(qsizetype slot) const { return m_slots[static_cast<size_t>(slot)].entry; }
+    void setEntryAt(qsizetype slot, int entry) { m_slots[static_cast<size_t>(slot)].entry = entry; }
+    void removeAt(qsizetype slot) { m_slots[static_cast<size_t>(slot)].entry = kRemoved; }
+
+    // Only on an empty index.
+    void reserve(size_t count)
+    {
+        m_bits = 4;
+        while ((size_t{1} << m_bits) < count * 2) {
+            ++m_bits;
+        }
+        m_slots.assign(size_t{1} << m_bits, Slot{0, kEmpty});
+        m_used = 0;
+    }
+
+    // The name must not be in the index yet.
+    void insert(int entry, quint32 hash)
+    {
+        if ((m_used + 1) * 2 > m_slots.size()) {
+            grow();
+        }
+        size_t i = home(hash);
+        while (m_slots[i].entry >= 0) {
+            i = (i + 1) & mask();
+        }
+        if (m_slots[i].entry == kEmpty) {
+            ++m_used;
+        }
+        m_slots[i] = Slot{hash, entry};
+    }
+
+private:
+    static constexpr int kEmpty = -1;
+    static constexpr int kRemoved = -2;
+    struct Slot
+    {
+        quint32 hash;
+        int entry;
+    };
+
+    size_t mask() const { return m_slots.size() - 1; }
+    size_t home(quint32 hash) const
+    {
+        return static_cast<size_t>((hash * 2654435769u) >> (32 - m_bits));
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old;
+        old.swap(m_slots);
+        m_bits = old.empty() ? 4 : m_bits + 1;
+        m_slots.assign(size_t{1} << m_bits, Slot{0, kEmpty});
+        m_used = 0;
+        for (const Slot& slot : old) {
+            if (slot.entry >= 0) {
+                insert(slot.entry, slot.hash);
+            }
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_used = 0; // slots taken, removed ones included
+    int m_bits = 0;
 };
 
-template <typename T> using NameMap = std::unordered_map<std::string, T, NameHash, std::equal_to<>>;
-
+// Lines are many: kept small, with 32-bit offsets (larger files are not read).
 struct Line
 {
-    qsizetype offset = 0; // into the bytes read from disk, unless `own` is set
-    qsizetype length = 0;
+    int offset = 0; // into the bytes read from disk, unless `own` is set
+    int length = 0;
     int own = -1;           // index into the store of rewritten and new lines
-    int nextDuplicate = -1; // next line of the section with the same folded key
+    int nextDuplicate = -1; // next line of the section with the same key
+    int lastDuplicate = -1; // on the first line of a key: the last such line
     Eol eol = Eol::CrLf;
     Kind kind = Kind::Other;
     bool deleted = false;
+    bool shadowed = false; // an earlier line has the same key: reads never see this one
 };
 
-struct KeyLines
-{
-    int first;
-    int last;
-};
-
-// A section's lines up to its last non-blank one, then its trailing blank
-// lines apart, so that a key added to the section lands before them without
-// moving anything else.
+// A section's lines up to where a new key goes, and the lines after that
+// point apart, so that adding a key moves nothing else.
 struct Section
 {
     std::vector<Line> lines; // the header line first, except in the preamble
     std::vector<Line> tail;
-    NameMap<KeyLines> keys;
+    NameIndex keys;
 };
 
 QByteArrayView eolBytes(Eol eol)
@@ -113,7 +204,7 @@ QByteArrayView eolBytes(Eol eol)
     return {};
 }
 
-Kind classify(QByteArrayView text, QByteArrayView* sectionName)
+Kind classify(QByteArrayView text)
 {
     qsizetype i = 0;
     while (i < text.size() && isBlank(text[i])) {
@@ -122,17 +213,19 @@ Kind classify(QByteArrayView text, QByteArrayView* sectionName)
     if (i == text.size()) {
         return Kind::Blank;
     }
-    if (text[i] == '[') {
-        const qsizetype close = text.lastIndexOf(']');
-        if (close > i) {
-            *sectionName = trimmed(text.sliced(i + 1, close - i - 1));
-            return Kind::Header;
-        }
+    if (text[i] == '[' && text.lastIndexOf(']') > i) {
+        return Kind::Header;
     }
     if (text[i] == ';') {
         return Kind::Other;
     }
     return text.indexOf('=') >= 0 ? Kind::Key : Kind::Other;
+}
+
+QByteArrayView sectionNameOf(QByteArrayView header)
+{
+    const qsizetype open = header.indexOf('[');
+    return trimmed(header.sliced(open + 1, header.lastIndexOf(']') - open - 1));
 }
 
 QByteArrayView keyOf(QByteArrayView text)
@@ -150,6 +243,8 @@ QByteArrayView valueOf(QByteArrayView text)
     return value.first(std::min(value.size(), kMaxValueLength));
 }
 
+bool parseInteger(QByteArrayView text, int* value);
+
 } // namespace
 
 struct ProfileFile::Impl
@@ -158,10 +253,9 @@ struct ProfileFile::Impl
     QByteArray bytes;
     std::vector<QByteArray> store;
     std::vector<Section> sections; // [0] holds the lines before the first header
-    NameMap<int> sectionIndex;     // first section of each folded name
+    NameIndex sectionIndex;        // the first section of each name
     bool readFailed = false;
     bool dirty = false;
-    mutable std::string scratch;
 
     QByteArrayView text(const Line& line) const
     {
@@ -173,51 +267,12 @@ struct ProfileFile::Impl
 
     void setText(Line& line, QByteArray text)
     {
-        line.length = text.size();
         if (line.own >= 0) {
             store[static_cast<size_t>(line.own)] = std::move(text);
         } else {
             line.own = static_cast<int>(store.size());
             store.push_back(std::move(text));
         }
-    }
-
-    void parse();
-    void indexKey(Section& section, int lineIndex);
-    static void splitTail(Section& section);
-
-    Section* findSection(QByteArrayView name)
-    {
-        const int index = sectionOf(name);
-        return index < 0 ? nullptr : &sections[static_cast<size_t>(index)];
-    }
-    const Section* findSection(QByteArrayView name) const
-    {
-        const int index = sectionOf(name);
-        return index < 0 ? nullptr : &sections[static_cast<size_t>(index)];
-    }
-    int sectionOf(QByteArrayView name) const
-    {
-        foldInto(trimmed(name), scratch);
-        const auto it = sectionIndex.find(std::string_view(scratch));
-        return it == sectionIndex.end() ? -1 : it->second;
-    }
-
-    const Line* findKey(const Section& section, QByteArrayView key) const
-    {
-        foldInto(trimmed(key), scratch);
-        const auto it = section.keys.find(std::string_view(scratch));
-        return it == section.keys.end() ? nullptr
-                                        : &section.lines[static_cast<size_t>(it->second.first)];
-    }
-
-    Line* lastLineOfFile()
-    {
-        Section& last = sections.back();
-        if (!last.tail.empty()) {
-            return &last.tail.back();
-        }
-        return last.lines.empty() ? nullptr : &last.lines.back();
     }
 
     Line newLine(QByteArray text, Kind kind)
@@ -228,23 +283,107 @@ struct ProfileFile::Impl
         setText(line, std::move(text));
         return line;
     }
+
+    auto sectionNames() const
+    {
+        return [this](int index) {
+            return sectionNameOf(text(sections[static_cast<size_t>(index)].lines.front()));
+        };
+    }
+    auto keyNames(const Section& section) const
+    {
+        return [this, &section](int index) {
+            return keyOf(text(section.lines[static_cast<size_t>(index)]));
+        };
+    }
+
+    int sectionOf(QByteArrayView name) const
+    {
+        name = trimmed(name);
+        const qsizetype slot = sectionIndex.find(name, nameHash(name), sectionNames());
+        return slot < 0 ? -1 : sectionIndex.entryAt(slot);
+    }
+    Section* findSection(QByteArrayView name)
+    {
+        const int index = sectionOf(name);
+        return index < 0 ? nullptr : &sections[static_cast<size_t>(index)];
+    }
+    const Section* findSection(QByteArrayView name) const
+    {
+        const int index = sectionOf(name);
+        return index < 0 ? nullptr : &sections[static_cast<size_t>(index)];
+    }
+
+    qsizetype keySlot(const Section& section, QByteArrayView key) const
+    {
+        key = trimmed(key);
+        return section.keys.find(key, nameHash(key), keyNames(section));
+    }
+    const Line* findKey(const Section& section, QByteArrayView key) const
+    {
+        const qsizetype slot = keySlot(section, key);
+        return slot < 0 ? nullptr : &section.lines[static_cast<size_t>(section.keys.entryAt(slot))];
+    }
+
+    void addSection(QByteArray header)
+    {
+        const int index = static_cast<int>(sections.size());
+        sections.emplace_back();
+        sections.back().lines.push_back(newLine(std::move(header), Kind::Header));
+        const QByteArrayView name = sectionNameOf(text(sections.back().lines.front()));
+        sectionIndex.insert(index, nameHash(name));
+    }
+
+    void indexKey(Section& section, int lineIndex);
+    void parse();
+    void finishSection(Section& section);
+    static void splitTail(Section& section);
+
+    Line* lastLineOfFile()
+    {
+        Section& last = sections.back();
+        if (!last.tail.empty()) {
+            return &last.tail.back();
+        }
+        return last.lines.empty() ? nullptr : &last.lines.back();
+    }
 };
 
 void ProfileFile::Impl::indexKey(Section& section, int lineIndex)
 {
-    foldInto(keyOf(text(section.lines[static_cast<size_t>(lineIndex)])), scratch);
-    const auto [it, inserted] = section.keys.try_emplace(scratch, KeyLines{lineIndex, lineIndex});
-    if (!inserted) {
-        section.lines[static_cast<size_t>(it->second.last)].nextDuplicate = lineIndex;
-        it->second.last = lineIndex;
+    const QByteArrayView key = keyOf(text(section.lines[static_cast<size_t>(lineIndex)]));
+    const quint32 hash = nameHash(key);
+    const qsizetype slot = section.keys.find(key, hash, keyNames(section));
+    if (slot < 0) {
+        section.keys.insert(lineIndex, hash);
+        return;
     }
+    Line& first = section.lines[static_cast<size_t>(section.keys.entryAt(slot))];
+    Line& last =
+        first.lastDuplicate >= 0 ? section.lines[static_cast<size_t>(first.lastDuplicate)] : first;
+    last.nextDuplicate = lineIndex;
+    first.lastDuplicate = lineIndex;
+    section.lines[static_cast<size_t>(lineIndex)].shadowed = true;
 }
 
 void ProfileFile::Impl::splitTail(Section& section)
 {
+    // New keys go after the last key line, so that comments and blank lines
+    // that close the section stay where they are; a section without keys
+    // takes them after its last non-blank line.
     size_t keep = section.lines.size();
-    while (keep > 1 && section.lines[keep - 1].kind == Kind::Blank) {
-        --keep;
+    bool hasKeys = false;
+    for (size_t i = keep; i > 1; --i) {
+        if (section.lines[i - 1].kind == Kind::Key) {
+            hasKeys = true;
+            keep = i;
+            break;
+        }
+    }
+    if (!hasKeys) {
+        while (keep > 1 && section.lines[keep - 1].kind == Kind::Blank) {
+            --keep;
+        }
     }
     section.tail.assign(section.lines.begin() + static_cast<std::ptrdiff_t>(keep),
                         section.lines.end());
@@ -263,8 +402,8 @@ void ProfileFile::Impl::parse()
             ++end;
         }
         Line line;
-        line.offset = pos;
-        line.length = end - pos;
+        line.offset = static_cast<int>(pos);
+        line.length = static_cast<int>(end - pos);
         if (end == size) {
             line.eol = Eol::None;
             pos = end;
@@ -279,35 +418,60 @@ void ProfileFile::Impl::parse()
             pos = end + 1;
         }
 
-        QByteArrayView name;
-        line.kind = classify(text(line), &name);
+        line.kind = classify(text(line));
         if (line.kind == Kind::Header) {
-            splitTail(sections.back());
-            foldInto(name, scratch);
-            sectionIndex.try_emplace(scratch, static_cast<int>(sections.size()));
+            finishSection(sections.back());
+            const int index = static_cast<int>(sections.size());
             sections.emplace_back();
+            sections.back().lines.push_back(line);
+            const QByteArrayView name = sectionNameOf(text(line));
+            const quint32 hash = nameHash(name);
+            if (sectionIndex.find(name, hash, sectionNames()) < 0) {
+                sectionIndex.insert(index, hash);
+            }
+            continue;
         }
-        Section& section = sections.back();
-        section.lines.push_back(line);
-        if (line.kind == Kind::Key && sections.size() > 1) {
-            indexKey(section, static_cast<int>(section.lines.size()) - 1);
+        sections.back().lines.push_back(line);
+    }
+    finishSection(sections.back());
+}
+
+// Indexed once the section is complete, so that the index is made at its
+// full size once.
+void ProfileFile::Impl::finishSection(Section& section)
+{
+    const bool hasHeader = sections.size() > 1;
+    if (hasHeader) {
+        size_t count = 0;
+        for (const Line& line : section.lines) {
+            count += line.kind == Kind::Key ? 1 : 0;
+        }
+        if (count > 0) {
+            section.keys.reserve(count);
+        }
+        for (size_t i = 0; i < section.lines.size(); ++i) {
+            if (section.lines[i].kind == Kind::Key) {
+                indexKey(section, static_cast<int>(i));
+            }
         }
     }
-    splitTail(sections.back());
+    splitTail(section);
 }
 
 ProfileFile::ProfileFile(const QString& path) : d(new Impl)
 {
     d->path = path;
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
+    // A file of 2 GiB or more is no settings file: it is left alone like one
+    // that cannot be read, since writing would replace content not seen.
+    constexpr qint64 kMaxSize = std::numeric_limits<int>::max();
+    if (file.open(QIODevice::ReadOnly) && file.size() <= kMaxSize) {
         d->bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
+        if (file.error() != QFileDevice::NoError || d->bytes.size() > kMaxSize) {
             d->bytes.clear();
             d->readFailed = true;
         }
     } else if (QFileInfo::exists(path)) {
-        // Writing would replace content that could not be seen.
         d->readFailed = true;
     }
     d->parse();
@@ -334,9 +498,10 @@ QByteArray ProfileFile::ReadString(const QByteArray& section, const QByteArray& 
 int ProfileFile::ReadInteger(const QByteArray& section, const QByteArray& key,
                              int defaultValue) const
 {
+    const Section* s = d->findSection(section);
+    const Line* line = s ? d->findKey(*s, key) : nullptr;
     int value = 0;
-    return ParseProfileInteger(ReadString(section, key, QByteArray()), &value) ? value
-                                                                               : defaultValue;
+    return line && parseInteger(valueOf(d->text(*line)), &value) ? value : defaultValue;
 }
 
 bool ProfileFile::ReadBool(const QByteArray& section, const QByteArray& key,
@@ -352,13 +517,31 @@ QList<QByteArray> ProfileFile::ReadSectionKeys(const QByteArray& section) const
     if (!s) {
         return keys;
     }
-    keys.reserve(static_cast<qsizetype>(s->keys.size()));
+    keys.reserve(static_cast<qsizetype>(s->lines.size()));
     for (const Line& line : s->lines) {
         if (line.kind == Kind::Key && !line.deleted) {
             keys.append(keyOf(d->text(line)).toByteArray());
         }
     }
     return keys;
+}
+
+void ProfileFile::ReadSection(
+    const QByteArray& section,
+    const std::function<void(QByteArrayView key, QByteArrayView value)>& visit) const
+{
+    const Section* s = d->findSection(section);
+    if (!s) {
+        return;
+    }
+    for (const Line& line : s->lines) {
+        if (line.kind != Kind::Key || line.deleted) {
+            continue;
+        }
+        const QByteArrayView key = keyOf(d->text(line));
+        const Line* reads = line.shadowed ? d->findKey(*s, key) : &line;
+        visit(key, valueOf(d->text(*reads)));
+    }
 }
 
 void ProfileFile::WriteString(const QByteArray& section, const QByteArray& key,
@@ -369,19 +552,15 @@ void ProfileFile::WriteString(const QByteArray& section, const QByteArray& key,
         if (Line* last = d->lastLineOfFile(); last && last->eol == Eol::None) {
             last->eol = Eol::CrLf;
         }
-        foldInto(trimmed(section), d->scratch);
-        d->sectionIndex.try_emplace(d->scratch, static_cast<int>(d->sections.size()));
-        d->sections.emplace_back();
-        s = &d->sections.back();
         QByteArray header;
         header.reserve(section.size() + 2);
         header.append('[').append(section).append(']');
-        s->lines.push_back(d->newLine(std::move(header), Kind::Header));
+        d->addSection(std::move(header));
+        s = &d->sections.back();
     }
 
-    foldInto(trimmed(key), d->scratch);
-    if (const auto it = s->keys.find(std::string_view(d->scratch)); it != s->keys.end()) {
-        Line& line = s->lines[static_cast<size_t>(it->second.first)];
+    if (const qsizetype slot = d->keySlot(*s, key); slot >= 0) {
+        Line& line = s->lines[static_cast<size_t>(s->keys.entryAt(slot))];
         const QByteArrayView old = d->text(line);
         const qsizetype valueStart = old.indexOf('=') + 1;
         if (old.sliced(valueStart) == QByteArrayView(value)) {
@@ -402,8 +581,7 @@ void ProfileFile::WriteString(const QByteArray& section, const QByteArray& key,
     text.reserve(key.size() + 1 + value.size());
     text.append(key).append('=').append(value);
     s->lines.push_back(d->newLine(std::move(text), Kind::Key));
-    const int lineIndex = static_cast<int>(s->lines.size()) - 1;
-    s->keys.try_emplace(d->scratch, KeyLines{lineIndex, lineIndex});
+    d->indexKey(*s, static_cast<int>(s->lines.size()) - 1);
     d->dirty = true;
 }
 
@@ -420,24 +598,23 @@ void ProfileFile::WriteBool(const QByteArray& section, const QByteArray& key, bo
 void ProfileFile::DeleteKey(const QByteArray& section, const QByteArray& key)
 {
     Section* s = d->findSection(section);
-    if (!s) {
+    const qsizetype slot = s ? d->keySlot(*s, key) : -1;
+    if (slot < 0) {
         return;
     }
-    foldInto(trimmed(key), d->scratch);
-    const auto it = s->keys.find(std::string_view(d->scratch));
-    if (it == s->keys.end()) {
-        return;
-    }
-    Line& line = s->lines[static_cast<size_t>(it->second.first)];
+    Line& line = s->lines[static_cast<size_t>(s->keys.entryAt(slot))];
     line.deleted = true;
     if (line.own >= 0) {
         d->store[static_cast<size_t>(line.own)] = QByteArray();
     }
     // A second line of the same key, if the file has one, is what reads see now.
     if (line.nextDuplicate >= 0) {
-        it->second.first = line.nextDuplicate;
+        Line& next = s->lines[static_cast<size_t>(line.nextDuplicate)];
+        next.shadowed = false;
+        next.lastDuplicate = line.lastDuplicate == line.nextDuplicate ? -1 : line.lastDuplicate;
+        s->keys.setEntryAt(slot, line.nextDuplicate);
     } else {
-        s->keys.erase(it);
+        s->keys.removeAt(slot);
     }
     d->dirty = true;
 }
@@ -459,7 +636,7 @@ void ProfileFile::Flush()
     for (const Section& section : d->sections) {
         for (const auto* lines : {&section.lines, &section.tail}) {
             for (const Line& line : *lines) {
-                total += line.deleted ? 0 : line.length + 2;
+                total += line.deleted ? 0 : d->text(line).size() + 2;
             }
         }
     }
@@ -483,7 +660,9 @@ void ProfileFile::Flush()
     d->dirty = false;
 }
 
-bool ParseProfileInteger(const QByteArray& text, int* value)
+namespace {
+
+bool parseInteger(QByteArrayView text, int* value)
 {
     const qsizetype n = text.size();
     qsizetype i = 0;
@@ -554,4 +733,11 @@ bool ParseProfileInteger(const QByteArray& text, int* value)
         *value = static_cast<int>(negative ? -v : v);
     }
     return true;
+}
+
+} // namespace
+
+bool ParseProfileInteger(const QByteArray& text, int* value)
+{
+    return parseInteger(text, value);
 }

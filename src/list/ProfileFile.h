@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
+
+#include <functional>
 
 // An INI file in the private-profile dialect, read once into memory and
 // written back whole, atomically, by Flush(). Every line that no write or
@@ -22,6 +25,11 @@ public:
     int ReadInteger(const QByteArray& section, const QByteArray& key, int defaultValue) const;
     bool ReadBool(const QByteArray& section, const QByteArray& key, bool defaultValue) const;
     QList<QByteArray> ReadSectionKeys(const QByteArray& section) const;
+    // Every key of the section in the order of its lines, each with the value
+    // that ReadString gives for it, in one pass. The views die with the call.
+    void
+    ReadSection(const QByteArray& section,
+                const std::function<void(QByteArrayView key, QByteArrayView value)>& visit) const;
 
     void WriteString(const QByteArray& section, const QByteArray& key, const QByteArray& value);
     void WriteInteger(const QByteArray& section, const QByteArray& key, int value);

@@ -192,7 +192,8 @@ void TestProfileFile::readSectionKeys_data()
         << QByteArray("[S]\r\nB=1\r\n a \t=2\r\nC=\r\n") << QByteArray("s")
         << QList<QByteArray>{"B", "a", "C"};
     QTest::newRow("duplicates listed as the lines stand")
-        << QByteArray("[S]\r\nk=1\r\nK=2\r\n") << QByteArray("S") << QList<QByteArray>{"k", "K"};
+        << QByteArray("[S]\r\nk=1\r\nK=2\r\nj=3\r\nk=4\r\n") << QByteArray("S")
+        << QList<QByteArray>{"k", "K", "j", "k"};
     QTest::newRow("comments, blank lines and lines without = skipped")
         << QByteArray("[S]\r\n;c=1\r\n\r\nnothing\r\nk=1\r\n   \r\n") << QByteArray("S")
         << QList<QByteArray>{"k"};
@@ -217,6 +218,18 @@ void TestProfileFile::readSectionKeys()
     QVERIFY(writeAll(filePath(), file));
     const ProfileFile profile(filePath());
     QCOMPARE(profile.ReadSectionKeys(section), expected);
+
+    // The one-pass walk gives the same keys, each with the value a read gives.
+    QList<QByteArray> keys;
+    QList<QByteArray> values;
+    profile.ReadSection(section, [&](QByteArrayView key, QByteArrayView value) {
+        keys.append(key.toByteArray());
+        values.append(value.toByteArray());
+    });
+    QCOMPARE(keys, expected);
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        QCOMPARE(values[i], profile.ReadString(section, keys[i], "<default>"));
+    }
 }
 
 void TestProfileFile::integerRule_data()
@@ -357,9 +370,11 @@ void TestProfileFile::write_data()
     row("two writes, last one stays", "[S]\r\nk=1\r\n", {"w|S|k|x", "w|S|K|y"}, "[S]\r\nk=y\r\n");
     row("new key at the end of a section that is not the last", "[A]\r\na=1\r\n\r\n[B]\r\nb=1\r\n",
         {"w|A|c|2", "w|A|d|3"}, "[A]\r\na=1\r\nc=2\r\nd=3\r\n\r\n[B]\r\nb=1\r\n");
-    row("new key before trailing blank lines, after a comment",
-        "[A]\r\na=1\r\n; note\r\n \t\r\n\r\n[B]\r\n", {"w|A|b|2"},
-        "[A]\r\na=1\r\n; note\r\nb=2\r\n \t\r\n\r\n[B]\r\n");
+    row("new key after the last key line, before closing comments and blanks",
+        "[A]\r\na=1\r\n;\r\nodd\r\nb=2\r\n; about B\r\n \t\r\n\r\n[B]\r\n", {"w|A|c|3"},
+        "[A]\r\na=1\r\n;\r\nodd\r\nb=2\r\nc=3\r\n; about B\r\n \t\r\n\r\n[B]\r\n");
+    row("section without keys: after its last non-blank line", "[A]\r\n; about A\r\n\r\n[B]\r\n",
+        {"w|A|a|1", "w|A|b|2"}, "[A]\r\n; about A\r\na=1\r\nb=2\r\n\r\n[B]\r\n");
     row("new key in the last section", "[A]\r\na=1\r\n\r\n", {"w|A|b|2"},
         "[A]\r\na=1\r\nb=2\r\n\r\n");
     row("new key under a header at the end without line end", "[A]", {"w|A|a|1"}, "[A]\r\na=1\r\n");
