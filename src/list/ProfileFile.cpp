@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -101,9 +102,29 @@ public:
         }
     }
 
-    int entryAt(qsizetype slot) const { return m_slots[static_cast<size_t>(slot)].entry; }
-    void setEntryAt(qsizetype slot, int entry) { m_slots[static_cast<size_t>(slot)].entry = entry; }
-    void removeAt(qsizetype slot) { m_slots[static_cast<size_t>(slot)].entry = kRemoved; }
+    void prefetch(quint32 hash) const
+    {
+#if defined(__GNUC__)
+        if (!m_slots.empty()) {
+            __builtin_prefetch(&m_slots[home(hash)]);
+        }
+#else
+        Q_UNUSED(hash);
+#endif
+    }
+
+    int entryAt(qsizetype slot) const
+    {
+        return m_slots[static_cast<size_t>(slot)].entry;
+    }
+    void setEntryAt(qsizetype slot, int entry)
+    {
+        m_slots[static_cast<size_t>(slot)].entry = entry;
+    }
+    void removeAt(qsizetype slot)
+    {
+        m_slots[static_cast<size_t>(slot)].entry = kRemoved;
+    }
 
     // Only on an empty index.
     void reserve(size_t count)
@@ -141,7 +162,10 @@ private:
         int entry;
     };
 
-    size_t mask() const { return m_slots.size() - 1; }
+    size_t mask() const
+    {
+        return m_slots.size() - 1;
+    }
     size_t home(quint32 hash) const
     {
         return static_cast<size_t>((hash * 2654435769u) >> (32 - m_bits));
@@ -187,6 +211,10 @@ struct Section
     std::vector<Line> lines; // the header line first, except in the preamble
     std::vector<Line> tail;
     NameIndex keys;
+    // The line last found. The load and the save look keys up in the order
+    // of their lines, so the next line is tried before the index: a probe of
+    // the index is a cache miss once the file is large.
+    mutable int hint = -1;
 };
 
 QByteArrayView eolBytes(Eol eol)
@@ -319,10 +347,30 @@ struct ProfileFile::Impl
         key = trimmed(key);
         return section.keys.find(key, nameHash(key), keyNames(section));
     }
+    int lineOf(const Section& section, QByteArrayView key) const
+    {
+        key = trimmed(key);
+        const size_t next = static_cast<size_t>(section.hint + 1);
+        if (next < section.lines.size()) {
+            const Line& line = section.lines[next];
+            // Only the first line of a key is what the index would give.
+            if (line.kind == Kind::Key && !line.deleted && !line.shadowed &&
+                sameName(keyOf(text(line)), key)) {
+                section.hint = static_cast<int>(next);
+                return section.hint;
+            }
+        }
+        const qsizetype slot = section.keys.find(key, nameHash(key), keyNames(section));
+        if (slot < 0) {
+            return -1;
+        }
+        section.hint = section.keys.entryAt(slot);
+        return section.hint;
+    }
     const Line* findKey(const Section& section, QByteArrayView key) const
     {
-        const qsizetype slot = keySlot(section, key);
-        return slot < 0 ? nullptr : &section.lines[static_cast<size_t>(section.keys.entryAt(slot))];
+        const int index = lineOf(section, key);
+        return index < 0 ? nullptr : &section.lines[static_cast<size_t>(index)];
     }
 
     void addSection(QByteArray header)
@@ -335,6 +383,7 @@ struct ProfileFile::Impl
     }
 
     void indexKey(Section& section, int lineIndex);
+    void indexKey(Section& section, int lineIndex, quint32 hash);
     void parse();
     void finishSection(Section& section);
     static void splitTail(Section& section);
@@ -351,8 +400,13 @@ struct ProfileFile::Impl
 
 void ProfileFile::Impl::indexKey(Section& section, int lineIndex)
 {
+    indexKey(section, lineIndex,
+             nameHash(keyOf(text(section.lines[static_cast<size_t>(lineIndex)]))));
+}
+
+void ProfileFile::Impl::indexKey(Section& section, int lineIndex, quint32 hash)
+{
     const QByteArrayView key = keyOf(text(section.lines[static_cast<size_t>(lineIndex)]));
-    const quint32 hash = nameHash(key);
     const qsizetype slot = section.keys.find(key, hash, keyNames(section));
     if (slot < 0) {
         section.keys.insert(lineIndex, hash);
@@ -442,17 +496,23 @@ void ProfileFile::Impl::finishSection(Section& section)
 {
     const bool hasHeader = sections.size() > 1;
     if (hasHeader) {
-        size_t count = 0;
-        for (const Line& line : section.lines) {
-            count += line.kind == Kind::Key ? 1 : 0;
-        }
-        if (count > 0) {
-            section.keys.reserve(count);
-        }
+        // Hashes first, then the insertions with the slots fetched ahead:
+        // the index is larger than the cache once the file is large.
+        std::vector<std::pair<int, quint32>> keys;
         for (size_t i = 0; i < section.lines.size(); ++i) {
             if (section.lines[i].kind == Kind::Key) {
-                indexKey(section, static_cast<int>(i));
+                keys.emplace_back(static_cast<int>(i), nameHash(keyOf(text(section.lines[i]))));
             }
+        }
+        if (!keys.empty()) {
+            section.keys.reserve(keys.size());
+        }
+        constexpr size_t kAhead = 8;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (i + kAhead < keys.size()) {
+                section.keys.prefetch(keys[i + kAhead].second);
+            }
+            indexKey(section, keys[i].first, keys[i].second);
         }
     }
     splitTail(section);
@@ -559,8 +619,8 @@ void ProfileFile::WriteString(const QByteArray& section, const QByteArray& key,
         s = &d->sections.back();
     }
 
-    if (const qsizetype slot = d->keySlot(*s, key); slot >= 0) {
-        Line& line = s->lines[static_cast<size_t>(s->keys.entryAt(slot))];
+    if (const int index = d->lineOf(*s, key); index >= 0) {
+        Line& line = s->lines[static_cast<size_t>(index)];
         const QByteArrayView old = d->text(line);
         const qsizetype valueStart = old.indexOf('=') + 1;
         if (old.sliced(valueStart) == QByteArrayView(value)) {
@@ -581,7 +641,8 @@ void ProfileFile::WriteString(const QByteArray& section, const QByteArray& key,
     text.reserve(key.size() + 1 + value.size());
     text.append(key).append('=').append(value);
     s->lines.push_back(d->newLine(std::move(text), Kind::Key));
-    d->indexKey(*s, static_cast<int>(s->lines.size()) - 1);
+    s->hint = static_cast<int>(s->lines.size()) - 1;
+    d->indexKey(*s, s->hint);
     d->dirty = true;
 }
 
