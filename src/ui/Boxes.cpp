@@ -5,9 +5,11 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QQueue>
+#include <QScreen>
 
 #include <cstdio>
 
@@ -40,6 +42,19 @@ public:
     bool closedByFrame() const { return m_closed; }
 
 protected:
+    // Centred on the screen, not over whichever window happens to be active.
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            // move() places the frame; its size is the best guess there is.
+            const QRect area = screen->geometry();
+            const QSize frame = frameGeometry().size();
+            move(area.x() + qMax(0, (area.width() - frame.width()) / 2),
+                 area.y() + qMax(0, (area.height() - frame.height()) / 2));
+        }
+    }
+
     void closeEvent(QCloseEvent* event) override
     {
         m_closed = true;

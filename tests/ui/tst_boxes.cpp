@@ -4,8 +4,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
@@ -164,8 +166,12 @@ private Q_SLOTS:
         QFETCH(int, answer);
         Boxes::setHeadless(false);
         bool stillOpen = true;
+        bool centred = false;
         whenShown(
-            [action](QMessageBox* box) {
+            [action, &centred](QMessageBox* box) {
+                const QRect screen = QGuiApplication::primaryScreen()->geometry();
+                centred = qAbs(box->frameGeometry().center().x() - screen.center().x()) <= 1 &&
+                          qAbs(box->frameGeometry().center().y() - screen.center().y()) <= 1;
                 if (action == QLatin1String("Enter"))
                     QTest::keyClick(box, Qt::Key_Return);
                 else if (action == QLatin1String("Esc"))
@@ -178,6 +184,7 @@ private Q_SLOTS:
             &stillOpen);
         const int got = Boxes::confirm(QStringLiteral("共有 3 台電腦要喚醒？"));
         QVERIFY2(!stillOpen, "the box stayed open");
+        QVERIFY(centred);
         QCOMPARE(got, answer);
     }
 
