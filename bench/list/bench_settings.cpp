@@ -1,0 +1,162 @@
+// Load and save of the settings file with 10,000 and 100,000 entries, on
+// real files in a temporary folder, through LoadSettings and SaveSettings.
+// The rows without "events" measure the settings layer alone (its pauses
+// for events cost nothing); the rows with "events" let each pause run a real
+// QCoreApplication::processEvents(), as the program does.
+//
+//   bench_settings -median 5
+#include "list/MachineList.h"
+#include "list/Settings.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+class BenchHost : public SettingsHost
+{
+public:
+    explicit BenchHost(bool events) : m_events(events) {}
+
+    int top = 10;
+    int left = 20;
+    QByteArray host = kDefaultHostText;
+    QByteArray mac = "00E0AB123456";
+    QByteArray name = "Lab 2";
+    MachineList list;
+
+    int WindowTop() const override { return top; }
+    int WindowLeft() const override { return left; }
+    void SetWindowTop(int value) override { top = value; }
+    void SetWindowLeft(int value) override { left = value; }
+    QByteArray HostText() const override { return host; }
+    QByteArray MacText() const override { return mac; }
+    QByteArray NameText() const override { return name; }
+    void SetHostText(const QByteArray& text) override { host = text; }
+    void SetMacText(const QByteArray& text) override { mac = text; }
+    void SetNameText(const QByteArray& text) override { name = text; }
+    MachineList& Machines() override { return list; }
+    void ProcessPendingEvents() override
+    {
+        if (m_events) {
+            QCoreApplication::processEvents();
+        }
+    }
+
+private:
+    bool m_events;
+};
+
+void fill(MachineList& list, int count)
+{
+    QList<QByteArray> texts;
+    texts.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        texts.append(
+            QByteArray::number(0x00E0AB000000LL + i, 16).rightJustified(12, '0').toUpper() +
+            "=PC " + QByteArray::number(i));
+    }
+    list.ClearEntries();
+    list.AppendEntries(texts);
+    for (int i = 0; i < count; i += 3) {
+        list.SetEntryChecked(i, true);
+    }
+}
+
+} // namespace
+
+class BenchSettings : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void load_data() { rows(); }
+    void load();
+    void saveNewFile_data() { rows(); }
+    void saveNewFile();
+    void saveChangedMarks_data() { rows(); }
+    void saveChangedMarks();
+
+private:
+    static void rows()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("events");
+        QTest::newRow("10000") << 10000 << false;
+        QTest::newRow("100000") << 100000 << false;
+        QTest::newRow("10000 events") << 10000 << true;
+        QTest::newRow("100000 events") << 100000 << true;
+    }
+    QString path(int count) const
+    {
+        return m_dir.filePath(QStringLiteral("Arvale%1.ini").arg(count));
+    }
+
+    QTemporaryDir m_dir;
+};
+
+void BenchSettings::load()
+{
+    QFETCH(int, count);
+    QFETCH(bool, events);
+    {
+        BenchHost host(false);
+        fill(host.list, count);
+        QFile::remove(path(count));
+        SaveSettings(path(count), host);
+    }
+    BenchHost host(events);
+    LoadSettings(path(count), host); // warm-up
+    QBENCHMARK
+    {
+        LoadSettings(path(count), host);
+    }
+    QCOMPARE(host.list.EntryCount(), count);
+    QCOMPARE(host.list.CountCheckedEntries(), (count + 2) / 3);
+}
+
+void BenchSettings::saveNewFile()
+{
+    QFETCH(int, count);
+    QFETCH(bool, events);
+    BenchHost host(events);
+    fill(host.list, count);
+    SaveSettings(path(count), host); // warm-up
+    QBENCHMARK
+    {
+        QFile::remove(path(count));
+        SaveSettings(path(count), host);
+    }
+    QVERIFY(QFile(path(count)).size() > count * 30);
+}
+
+void BenchSettings::saveChangedMarks()
+{
+    QFETCH(int, count);
+    QFETCH(bool, events);
+    BenchHost host(events);
+    fill(host.list, count);
+    QFile::remove(path(count));
+    SaveSettings(path(count), host);
+    bool checked = false;
+    QBENCHMARK
+    {
+        // All marks flip, so the [CheckList] lines are rewritten in place.
+        checked = !checked;
+        if (checked) {
+            host.list.CheckAllEntries();
+        } else {
+            host.list.UncheckAllEntries();
+        }
+        SaveSettings(path(count), host);
+    }
+    BenchHost loaded(false);
+    LoadSettings(path(count), loaded);
+    QCOMPARE(loaded.list.CountCheckedEntries(), checked ? count : 0);
+}
+
+QTEST_GUILESS_MAIN(BenchSettings)
+#include "bench_settings.moc"
