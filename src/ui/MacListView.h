@@ -22,6 +22,10 @@ public:
     // The check box area of a row, in viewport coordinates.
     QRect checkBoxRect(int row) const;
 
+    // Type-ahead: selects the first entry whose text begins with what was
+    // typed, in any case.
+    void keyboardSearch(const QString& search) override;
+
     // Keys typed less than this apart add up to one search text.
     int typeAheadInterval() const { return m_typeAheadInterval; }
     void setTypeAheadInterval(int milliseconds) { m_typeAheadInterval = milliseconds; }
@@ -36,7 +40,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void keyboardSearch(const QString& search) override;
     void selectionChanged(const QItemSelection& selected,
                           const QItemSelection& deselected) override;
 

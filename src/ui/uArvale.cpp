@@ -7,6 +7,7 @@
 #include "uHelp.h"
 
 #include "app/AppInfo.h"
+#include "app/EndRequest.h"
 #include "list/EntrySplit.h"
 #include "list/MachineList.h"
 #include "wake/MacText.h"
@@ -22,8 +23,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QValidator>
-
-#include "app/EndRequest.h"
 
 #include <exception>
 
