@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QWindow>
 
 using Bytes = QList<QByteArray>;
 using Kind = Boxes::Kind;
@@ -52,12 +53,14 @@ void click(QWidget* widget)
     QTest::mouseClick(widget, Qt::LeftButton);
 }
 
+// Through the window system, so that Qt itself turns the second press into
+// the double-click event the widget sees.
 void doubleClick(QWidget* viewport, const QPoint& pos)
 {
-    QTest::mousePress(viewport, Qt::LeftButton, {}, pos);
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, pos);
-    QTest::mouseDClick(viewport, Qt::LeftButton, {}, pos);
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, pos);
+    QWindow* window = viewport->window()->windowHandle();
+    const QPoint at = viewport->mapTo(viewport->window(), pos);
+    QTest::mouseDClick(window, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at);
 }
 
 // Typed where QTest can type it, else inserted as an input method would.
