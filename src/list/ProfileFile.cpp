@@ -494,8 +494,8 @@ void ProfileFile::Impl::parse()
 // full size once.
 void ProfileFile::Impl::finishSection(Section& section)
 {
-    const bool hasHeader = sections.size() > 1;
-    if (hasHeader) {
+    // Keys before the first header belong to no section.
+    if (&section != &sections.front()) {
         // Hashes first, then the insertions with the slots fetched ahead:
         // the index is larger than the cache once the file is large.
         std::vector<std::pair<int, quint32>> keys;
