@@ -5,6 +5,8 @@
 // QCoreApplication::processEvents(), as the program does.
 //
 //   bench_settings -median 5
+//   bench_settings -median 7 -perf -perfcounter task-clock   (CPU time only,
+//       steadier on a shared machine; leaves out the wait for the disk)
 #include "list/MachineList.h"
 #include "list/Settings.h"
 

@@ -382,7 +382,6 @@ struct ProfileFile::Impl
         sectionIndex.insert(index, nameHash(name));
     }
 
-    void indexKey(Section& section, int lineIndex);
     void indexKey(Section& section, int lineIndex, quint32 hash);
     void parse();
     void finishSection(Section& section);
@@ -397,12 +396,6 @@ struct ProfileFile::Impl
         return last.lines.empty() ? nullptr : &last.lines.back();
     }
 };
-
-void ProfileFile::Impl::indexKey(Section& section, int lineIndex)
-{
-    indexKey(section, lineIndex,
-             nameHash(keyOf(text(section.lines[static_cast<size_t>(lineIndex)]))));
-}
 
 void ProfileFile::Impl::indexKey(Section& section, int lineIndex, quint32 hash)
 {
@@ -642,7 +635,7 @@ void ProfileFile::WriteString(const QByteArray& section, const QByteArray& key,
     text.append(key).append('=').append(value);
     s->lines.push_back(d->newLine(std::move(text), Kind::Key));
     s->hint = static_cast<int>(s->lines.size()) - 1;
-    d->indexKey(*s, s->hint);
+    s->keys.insert(s->hint, nameHash(trimmed(key))); // known to be absent
     d->dirty = true;
 }
 
