@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  xvfb xauth fonts-arphic-uming fonts-dejavu-core
+  xvfb xauth fonts-arphic-uming fonts-dejavu-core fonts-liberation
   hyperfine iproute2 util-linux
 )
 
