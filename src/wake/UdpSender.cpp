@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QHostInfo>
+#include <QNetworkProxy>
 #include <QPointer>
 #include <QUdpSocket>
 #include <optional>
@@ -64,6 +65,9 @@ std::optional<std::uint32_t> lookUpIPv4(const QByteArray& name)
 
 UdpSender::UdpSender(QObject* parent) : QObject(parent), m_socket(new QUdpSocket(this))
 {
+    // Datagrams go straight to the network; asking the system for a proxy
+    // would only load its configuration.
+    m_socket->setProxy(QNetworkProxy::NoProxy);
     // Qt sets SO_BROADCAST on every UDP socket it opens.
     if (!m_socket->bind(QHostAddress::AnyIPv4, 0)) {
         throw UDPSockError("Unknown Error No. " +
