@@ -69,7 +69,9 @@ bool headlessPlatformRequested()
 
 void runMessageLoop()
 {
-    fmArvale->show();
+    // Headless, nobody can see the window: painting it would only load fonts.
+    if (!Application::isHeadless())
+        fmArvale->show();
     if (EndRequest::Requested()) {
         QCoreApplication::processEvents();
         return;
