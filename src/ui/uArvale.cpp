@@ -440,7 +440,12 @@ MachineList& TfmArvale::Machines()
 
 void TfmArvale::ProcessPendingEvents()
 {
+    // A pass over the queue costs microseconds per entry; a pass every few
+    // milliseconds keeps the window as responsive and a long list fast.
+    if (m_lastEventPass.isValid() && !m_lastEventPass.hasExpired(kEventPassIntervalMs))
+        return;
     QCoreApplication::processEvents();
+    m_lastEventPass.start();
 }
 
 bool TfmArvale::SaveAtExitFailed()

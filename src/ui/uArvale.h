@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QElapsedTimer>
 #include <QWidget>
 
 class MacListView;
@@ -98,6 +99,8 @@ private:
     QByteArray m_macBytes;
     QByteArray m_nameBytes;
     bool m_placed = false;
+    static constexpr qint64 kEventPassIntervalMs = 4;
+    QElapsedTimer m_lastEventPass;
 };
 
 extern TfmArvale* fmArvale;
