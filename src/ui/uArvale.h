@@ -4,9 +4,9 @@
 #include "list/Settings.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
-#include <QElapsedTimer>
 #include <QWidget>
 
 class MacListView;

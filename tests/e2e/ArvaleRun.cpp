@@ -22,9 +22,8 @@ ArvaleRun::ArvaleRun(const QString& executableName) : m_name(executableName)
     if (!m_dir.isValid())
         return;
     m_valid = QFile::copy(QStringLiteral(ARVALE_EXECUTABLE), executablePath());
-    QFile::setPermissions(executablePath(), QFile::ReadOwner | QFile::WriteOwner |
-                                                QFile::ExeOwner | QFile::ReadGroup |
-                                                QFile::ExeGroup);
+    QFile::setPermissions(executablePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                QFile::ReadGroup | QFile::ExeGroup);
 }
 
 ArvaleRun::~ArvaleRun() = default;
@@ -46,7 +45,8 @@ QString ArvaleRun::settingsPath() const
 void ArvaleRun::writeSettings(const QByteArray& content) const
 {
     QFile file(settingsPath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(content) != content.size())
         qFatal("cannot write the settings file");
 }
 
@@ -104,11 +104,11 @@ ArvaleRun::Result ArvaleRun::run(const QList<QByteArray>& arguments, Display dis
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.constData(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.constData(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, program.constData(), &actions, nullptr, argv.data(),
-                               envp.data());
+    const int rc =
+        posix_spawn(&pid, program.constData(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0)
         qFatal("posix_spawn failed: %s", strerror(rc));

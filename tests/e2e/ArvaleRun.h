@@ -21,7 +21,11 @@ public:
         QList<QByteArray> datagrams;
     };
 
-    enum class Display { Offscreen, None };
+    enum class Display
+    {
+        Offscreen,
+        None
+    };
 
     explicit ArvaleRun(const QString& executableName = QStringLiteral("Arvale"));
     ~ArvaleRun();

@@ -67,24 +67,24 @@ private Q_SLOTS:
         const Bytes ticks{"001A2B3C4D5E=1", "00E0AB123456=0", "A0B1C2D3E4F5=1"};
         const Bytes ticked{"001A2B3C4D5E", "A0B1C2D3E4F5"};
 
-        QTest::newRow("lower-case exit") << Bytes{} << Bytes{} << Bytes{"0123456789AA", "/exit"}
-                                         << Bytes{"0123456789AA"};
-        QTest::newRow("mixed-case exit") << Bytes{} << Bytes{} << Bytes{"/Exit", "0123456789AA"}
-                                         << Bytes{"0123456789AA"};
+        QTest::newRow("lower-case exit")
+            << Bytes{} << Bytes{} << Bytes{"0123456789AA", "/exit"} << Bytes{"0123456789AA"};
+        QTest::newRow("mixed-case exit")
+            << Bytes{} << Bytes{} << Bytes{"/Exit", "0123456789AA"} << Bytes{"0123456789AA"};
         QTest::newRow("exit first, two after it")
             << Bytes{} << Bytes{} << Bytes{"/EXIT", "0123456789AA", "AABBCCDDEEFF"}
             << Bytes{"0123456789AA", "AABBCCDDEEFF"};
         QTest::newRow("not switches, not MAC texts")
             << three << ticks
-            << Bytes{"-EXIT", "EXIT", "/EXIT:", "/HELP", "01-23-45-67-89-AA", "0123456789AAB",
-                     "/WAKEUP:", "WAKEUP", "", "/EXIT"}
+            << Bytes{"-EXIT",         "EXIT",     "/EXIT:", "/HELP", "01-23-45-67-89-AA",
+                     "0123456789AAB", "/WAKEUP:", "WAKEUP", "",      "/EXIT"}
             << Bytes{};
         QTest::newRow("lower-case wakeup") << three << ticks << Bytes{"/wakeup", "/EXIT"} << ticked;
         QTest::newRow("valid, invalid, wakeup")
             << three << ticks << Bytes{"0123456789AA", "0123456789AG", "/WAKEUP", "/EXIT"}
             << Bytes{"0123456789AA", "001A2B3C4D5E", "A0B1C2D3E4F5"};
-        QTest::newRow("wakeup twice") << three << ticks << Bytes{"/WAKEUP", "/WAKEUP", "/EXIT"}
-                                      << ticked + ticked;
+        QTest::newRow("wakeup twice")
+            << three << ticks << Bytes{"/WAKEUP", "/WAKEUP", "/EXIT"} << ticked + ticked;
         QTest::newRow("wakeup with nothing ticked")
             << three << Bytes{"001A2B3C4D5E=0"} << Bytes{"/WAKEUP", "/EXIT"} << Bytes{};
         QTest::newRow("same MAC twice, one in lower case")
@@ -200,8 +200,8 @@ private Q_SLOTS:
         const auto result = arvale.run({"/EXIT"});
         QVERIFY(result.finished);
         QCOMPARE(result.exitCode, 1);
-        const QByteArray expected = "Arvale: Unable to write to " +
-                                    QFile::encodeName(arvale.settingsPath()) + ".\n";
+        const QByteArray expected =
+            "Arvale: Unable to write to " + QFile::encodeName(arvale.settingsPath()) + ".\n";
         QVERIFY2(result.standardError.contains(expected), result.standardError.constData());
     }
 
@@ -212,10 +212,10 @@ private Q_SLOTS:
         QByteArray controls;
         for (int c = 1; c < 32; ++c)
             controls += char(c);
-        QTest::newRow("120,000 bytes") << Bytes{QByteArray(120000, 'A'), "0123456789AA", "/EXIT"}
-                                       << Bytes{"0123456789AA"};
-        QTest::newRow("control characters") << Bytes{controls, "0123456789AA\t", "/EXIT"}
-                                            << Bytes{};
+        QTest::newRow("120,000 bytes")
+            << Bytes{QByteArray(120000, 'A'), "0123456789AA", "/EXIT"} << Bytes{"0123456789AA"};
+        QTest::newRow("control characters")
+            << Bytes{controls, "0123456789AA\t", "/EXIT"} << Bytes{};
         QTest::newRow("invalid UTF-8 and Big5")
             << Bytes{"\xff\xfe\xfd", "\xa4\xa4\xa4\xe5", "01234567\xa4\xa4", "/EXIT"} << Bytes{};
         QTest::newRow("empty arguments")
