@@ -1,0 +1,112 @@
+#include "ResolverNamespace.h"
+
+#include "LoopbackNamespace.h"
+
+#ifdef Q_OS_LINUX
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
+#include <sched.h>
+#include <sys/mount.h>
+#endif
+
+#ifdef Q_OS_LINUX
+
+namespace {
+
+QString failure(const char* what, const QString& path = QString())
+{
+    const int error = errno;
+    QString text = QString::fromLatin1(what);
+    if (!path.isEmpty())
+        text += QLatin1Char(' ') + path;
+    return text + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The file is removed again at once: the mount keeps what it holds.
+bool bindText(const QByteArray& text, const char* target, QString* reason)
+{
+    QTemporaryDir folder;
+    if (!folder.isValid()) {
+        *reason = QStringLiteral("cannot make a temporary folder");
+        return false;
+    }
+    const QString path = folder.filePath(QStringLiteral("file"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.flush()) {
+        *reason = QStringLiteral("cannot write %1").arg(path);
+        return false;
+    }
+    file.close();
+    if (mount(QFile::encodeName(path).constData(), target, nullptr, MS_BIND, nullptr) != 0) {
+        *reason = failure("cannot mount over", QString::fromLatin1(target));
+        return false;
+    }
+    return true;
+}
+
+// The system's switch file with only the hosts line changed: a module such
+// as resolve or mdns would reach a daemon outside the namespace.
+QByteArray filesThenDns(const QByteArray& nsswitch)
+{
+    QList<QByteArray> lines = nsswitch.split('\n');
+    bool replaced = false;
+    for (QByteArray& line : lines) {
+        if (line.trimmed().startsWith("hosts:")) {
+            line = "hosts: files dns";
+            replaced = true;
+        }
+    }
+    if (!replaced)
+        lines.insert(0, "hosts: files dns");
+    return lines.join('\n');
+}
+
+} // namespace
+
+bool EnterResolverNamespace(const QByteArray& resolvConf, QString* reason)
+{
+    if (!EnterLoopbackNamespace(reason))
+        return false;
+    if (unshare(CLONE_NEWNS) != 0) {
+        *reason = failure("unshare of the mount namespace");
+        return false;
+    }
+    // Without this a mount made here could reach the mount namespace we came from.
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        *reason = failure("cannot make the mounts private");
+        return false;
+    }
+    if (!bindText(resolvConf, "/etc/resolv.conf", reason))
+        return false;
+    QFile nsswitch(QStringLiteral("/etc/nsswitch.conf"));
+    if (nsswitch.exists()) {
+        if (!nsswitch.open(QIODevice::ReadOnly)) {
+            *reason = QStringLiteral("cannot read /etc/nsswitch.conf");
+            return false;
+        }
+        if (!bindText(filesThenDns(nsswitch.readAll()), "/etc/nsswitch.conf", reason))
+            return false;
+    }
+    // A caching daemon would look names up outside the namespace.
+    for (const char* socket : {"/run/nscd/socket", "/var/run/nscd/socket"}) {
+        if (QFileInfo::exists(QString::fromLatin1(socket)) &&
+            mount("/dev/null", socket, nullptr, MS_BIND, nullptr) != 0) {
+            *reason = failure("cannot hide", QString::fromLatin1(socket));
+            return false;
+        }
+    }
+    return true;
+}
+
+#else
+
+bool EnterResolverNamespace(const QByteArray&, QString* reason)
+{
+    *reason = QStringLiteral("mount and network namespaces need Linux");
+    return false;
+}
+
+#endif
