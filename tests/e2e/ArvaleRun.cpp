@@ -145,23 +145,3 @@ collected:
         result.standardError = err.readAll();
     return result;
 }
-
-QByteArray loopbackSettings(const QList<QByteArray>& macList, const QList<QByteArray>& checkList,
-                            const QByteArray& host)
-{
-    QByteArray text = "[Last]\r\nHost=" + host + "\r\n";
-    if (!macList.isEmpty())
-        text += "[MacList]\r\n" + macList.join("\r\n") + "\r\n";
-    if (!checkList.isEmpty())
-        text += "[CheckList]\r\n" + checkList.join("\r\n") + "\r\n";
-    return text;
-}
-
-QByteArray magicPacketFor(const QByteArray& macText)
-{
-    const QByteArray mac = QByteArray::fromHex(macText);
-    QByteArray packet(6, char(0xFF));
-    for (int i = 0; i < 16; ++i)
-        packet += mac;
-    return packet;
-}

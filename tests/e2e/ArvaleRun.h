@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SettingsText.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -46,9 +48,3 @@ private:
     QString m_name;
     bool m_valid = false;
 };
-
-// Settings with a loopback host, the given [MacList] lines and [CheckList] lines.
-QByteArray loopbackSettings(const QList<QByteArray>& macList, const QList<QByteArray>& checkList,
-                            const QByteArray& host = QByteArrayLiteral("127.0.0.1"));
-
-QByteArray magicPacketFor(const QByteArray& macText);

@@ -151,7 +151,7 @@ private Q_SLOTS:
             QSKIP("would ask the system's name server; needs a network namespace of its own");
         ArvaleRun arvale;
         const QByteArray before =
-            loopbackSettings({"0123456789AA=x"}, {"0123456789AA=1"}, host) + "; kept as is\r\n";
+            settingsText(host, {"0123456789AA=x"}, {"0123456789AA=1"}) + "; kept as is\r\n";
         arvale.writeSettings(before);
         const auto result = arvale.run({"0123456789AA", "/EXIT", "AABBCCDDEEFF"});
         QVERIFY(result.finished);
@@ -180,7 +180,7 @@ private Q_SLOTS:
     {
         ArvaleRun arvale(QStringLiteral("MyTool.Setup"));
         QCOMPARE(arvale.settingsPath(), arvale.folder() + QStringLiteral("/MyTool.ini"));
-        arvale.writeSettings(loopbackSettings({}, {}, QByteArray()));
+        arvale.writeSettings(settingsText(QByteArray()));
         QFile other(arvale.folder() + QStringLiteral("/Arvale.ini"));
         QVERIFY(other.open(QIODevice::WriteOnly));
         other.write(loopbackSettings({}, {}));

@@ -56,26 +56,6 @@ bool ArvaleWindow::show()
     return QTest::qWaitForWindowActive(m_window.get());
 }
 
-QByteArray loopbackSettings(const QList<QByteArray>& macList, const QList<QByteArray>& checkList,
-                            const QByteArray& lastExtra)
-{
-    QByteArray text = "[Last]\r\nHost=127.0.0.1\r\n" + lastExtra;
-    if (!macList.isEmpty())
-        text += "[MacList]\r\n" + macList.join("\r\n") + "\r\n";
-    if (!checkList.isEmpty())
-        text += "[CheckList]\r\n" + checkList.join("\r\n") + "\r\n";
-    return text;
-}
-
-QByteArray magicPacketFor(const QByteArray& macText)
-{
-    const QByteArray mac = QByteArray::fromHex(macText);
-    QByteArray packet(6, char(0xFF));
-    for (int i = 0; i < 16; ++i)
-        packet += mac;
-    return packet;
-}
-
 LoopbackReceiver::LoopbackReceiver()
 {
     m_bound = m_socket.bind(QHostAddress(QHostAddress::LocalHost), 80);

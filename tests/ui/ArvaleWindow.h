@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SettingsText.h"
 #include "ui/uArvale.h"
 
 #include <QByteArray>
@@ -41,13 +42,6 @@ private:
     std::unique_ptr<TfmArvale> m_window;
     std::unique_ptr<TfmHelp> m_help;
 };
-
-// Settings whose [Last] Host is 127.0.0.1, with the given lines.
-QByteArray loopbackSettings(const QList<QByteArray>& macList = {},
-                            const QList<QByteArray>& checkList = {},
-                            const QByteArray& lastExtra = QByteArray());
-
-QByteArray magicPacketFor(const QByteArray& macText);
 
 // Receives on 127.0.0.1 UDP port 80.
 class LoopbackReceiver
