@@ -11,6 +11,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -77,15 +78,8 @@ std::vector<QByteArray> environmentFor(ArvaleRun::Display display)
 
 } // namespace
 
-ArvaleRun::Result ArvaleRun::run(const QList<QByteArray>& arguments, Display display,
-                                 int timeoutMs) const
+pid_t ArvaleRun::start(const QList<QByteArray>& arguments, Display display) const
 {
-    Result result;
-    QUdpSocket receiver;
-    if (!receiver.bind(QHostAddress(QHostAddress::LocalHost), 80))
-        qFatal("cannot bind 127.0.0.1:80 (run as root or inside unshare -rn)");
-    receiver.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4 << 20);
-
     const QByteArray program = QFile::encodeName(executablePath());
     std::vector<QByteArray> args{program};
     args.insert(args.end(), arguments.begin(), arguments.end());
@@ -99,7 +93,7 @@ ArvaleRun::Result ArvaleRun::run(const QList<QByteArray>& arguments, Display dis
         envp.push_back(e.data());
     envp.push_back(nullptr);
 
-    const QByteArray errPath = QFile::encodeName(m_dir.filePath(QStringLiteral("stderr.txt")));
+    const QByteArray errPath = QFile::encodeName(stderrPath());
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -112,27 +106,46 @@ ArvaleRun::Result ArvaleRun::run(const QList<QByteArray>& arguments, Display dis
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0)
         qFatal("posix_spawn failed: %s", strerror(rc));
+    return pid;
+}
 
+ArvaleRun::Result ArvaleRun::wait(pid_t pid, int timeoutMs) const
+{
+    Result result;
     QElapsedTimer clock;
     clock.start();
     int status = 0;
-    for (;;) {
-        const pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid)
-            break;
+    rusage usage{};
+    result.finished = true;
+    while (wait4(pid, &status, WNOHANG, &usage) != pid) {
         if (clock.elapsed() > timeoutMs) {
             kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
+            wait4(pid, &status, 0, &usage);
             result.finished = false;
-            goto collected;
+            break;
         }
-        QThread::msleep(5);
+        QThread::msleep(2);
     }
-    result.finished = true;
-collected:
     if (WIFEXITED(status))
         result.exitCode = WEXITSTATUS(status);
     result.crashed = result.finished && WIFSIGNALED(status);
+    result.peakMemoryKb = usage.ru_maxrss;
+
+    QFile err(stderrPath());
+    if (err.open(QIODevice::ReadOnly))
+        result.standardError = err.readAll();
+    return result;
+}
+
+ArvaleRun::Result ArvaleRun::run(const QList<QByteArray>& arguments, Display display,
+                                 int timeoutMs) const
+{
+    QUdpSocket receiver;
+    if (!receiver.bind(QHostAddress(QHostAddress::LocalHost), 80))
+        qFatal("cannot bind 127.0.0.1:80 (run as root or inside unshare -rn)");
+    receiver.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4 << 20);
+
+    Result result = wait(start(arguments, display), timeoutMs);
 
     // Loopback delivers before sendto returns, so everything sent is queued by now.
     while (receiver.hasPendingDatagrams()) {
@@ -140,8 +153,5 @@ collected:
         receiver.readDatagram(datagram.data(), datagram.size());
         result.datagrams.append(datagram);
     }
-    QFile err(QFile::decodeName(errPath));
-    if (err.open(QIODevice::ReadOnly))
-        result.standardError = err.readAll();
     return result;
 }

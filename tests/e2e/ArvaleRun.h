@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <sys/types.h>
+
 class QUdpSocket;
 
 // A copy of the real executable in a temporary folder of its own, run with
@@ -19,6 +21,7 @@ public:
         bool finished = false; // false: killed after the time limit
         bool crashed = false;  // ended by a signal
         int exitCode = -1;
+        long peakMemoryKb = 0; // the child's peak resident set
         QByteArray standardError;
         QList<QByteArray> datagrams;
     };
@@ -40,10 +43,18 @@ public:
     void writeSettings(const QByteArray& content) const;
     QByteArray readSettings() const;
 
+    // Runs to the end (or kills after timeoutMs) with a receiver on 127.0.0.1:80.
     Result run(const QList<QByteArray>& arguments, Display display = Display::Offscreen,
                int timeoutMs = 60000) const;
 
+    // For tests that end the program themselves: start() does not wait and
+    // binds no receiver; wait() reaps the process (killing it after timeoutMs).
+    pid_t start(const QList<QByteArray>& arguments, Display display = Display::Offscreen) const;
+    Result wait(pid_t pid, int timeoutMs = 60000) const;
+
 private:
+    QString stderrPath() const { return m_dir.filePath(QStringLiteral("stderr.txt")); }
+
     QTemporaryDir m_dir;
     QString m_name;
     bool m_valid = false;
