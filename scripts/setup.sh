@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the benchmarks need.
+# Installs the Debian packages the build, the tests, the benchmarks and the
+# fuzz targets (clang and its fuzzer runtime) need.
 set -euo pipefail
 
 packages=(
@@ -7,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   xvfb xauth fonts-arphic-uming fonts-dejavu-core fonts-liberation
   hyperfine iproute2 util-linux
+  clang libclang-rt-14-dev
 )
 
 missing=()
