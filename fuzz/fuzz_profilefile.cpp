@@ -187,7 +187,8 @@ int linesOf(const ProfileFile& file, const QByteArray& section, const QByteArray
                                           [&id](const QByteArray& k) { return nameId(k) == id; }));
 }
 
-// The one-pass walk gives each key the value a lookup gives.
+// The one-pass walk gives each key the value a lookup gives. Any value may
+// be read as a number: one that is one must read the same once written.
 void checkWalk(const ProfileFile& file, const QByteArray& section)
 {
     file.ReadSection(section, [&](QByteArrayView key, QByteArrayView value) {
@@ -195,6 +196,14 @@ void checkWalk(const ProfileFile& file, const QByteArray& section)
         if (read != value) {
             fail("the walk and a lookup disagree", section, key.toByteArray(), value.toByteArray(),
                  read);
+        }
+        int number = 0;
+        if (ParseProfileInteger(read, &number)) {
+            int again = ~number;
+            if (!ParseProfileInteger(QByteArray::number(number), &again) || again != number) {
+                fail("a number does not read back", section, key.toByteArray(), read,
+                     QByteArray::number(number));
+            }
         }
     });
 }
