@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -19,8 +20,10 @@ bool isSeparator(unsigned char c)
 
 [[noreturn]] void fail(const char* what, const QByteArray& line)
 {
-    std::fprintf(stderr, "fuzz_cutcommandline: %s\n  line: %s\n", what,
-                 line.toPercentEncoding().constData());
+    // Long lines are cut: the input file holds them whole.
+    std::fprintf(stderr, "fuzz_cutcommandline: %s\n  line: %s%s\n", what,
+                 line.first(std::min<qsizetype>(line.size(), 200)).toPercentEncoding().constData(),
+                 line.size() > 200 ? "..." : "");
     std::abort();
 }
 

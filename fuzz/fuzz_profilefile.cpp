@@ -169,13 +169,24 @@ struct Touched
 
 using Id = std::pair<QByteArray, QByteArray>; // section, key
 
+// Long texts are cut: the input file holds them whole.
+QByteArray shown(const QByteArray& text)
+{
+    constexpr qsizetype kShown = 120;
+    if (text.size() <= kShown) {
+        return text.toPercentEncoding();
+    }
+    return text.first(kShown).toPercentEncoding() + "... (" + QByteArray::number(text.size()) +
+           " bytes)";
+}
+
 [[noreturn]] void fail(const char* what, const QByteArray& section, const QByteArray& key,
                        const QByteArray& got, const QByteArray& expected)
 {
     std::fprintf(stderr,
                  "fuzz_profilefile: %s\n  section: %s\n  key: %s\n  read: %s\n  expected: %s\n",
-                 what, section.toPercentEncoding().constData(), key.toPercentEncoding().constData(),
-                 got.toPercentEncoding().constData(), expected.toPercentEncoding().constData());
+                 what, shown(section).constData(), shown(key).constData(), shown(got).constData(),
+                 shown(expected).constData());
     std::abort();
 }
 
