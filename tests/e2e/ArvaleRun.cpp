@@ -10,15 +10,21 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 extern char** environ;
 
-ArvaleRun::ArvaleRun(const QString& executableName) : m_name(executableName)
+ArvaleRun::ArvaleRun(const QString& executableName) : ArvaleRun(executableName, QString()) {}
+
+ArvaleRun::ArvaleRun(const QString& executableName, const QString& folder)
+    : m_folder(folder.isEmpty() ? m_dir.path() : folder), m_name(executableName)
 {
     if (!m_dir.isValid())
         return;
@@ -31,7 +37,7 @@ ArvaleRun::~ArvaleRun() = default;
 
 QString ArvaleRun::executablePath() const
 {
-    return m_dir.filePath(m_name);
+    return QDir(m_folder).filePath(m_name);
 }
 
 QString ArvaleRun::settingsPath() const
@@ -40,7 +46,7 @@ QString ArvaleRun::settingsPath() const
     const qsizetype dot = base.lastIndexOf(QLatin1Char('.'));
     if (dot >= 0)
         base.truncate(dot);
-    return m_dir.filePath(base + QStringLiteral(".ini"));
+    return QDir(m_folder).filePath(base + QStringLiteral(".ini"));
 }
 
 void ArvaleRun::writeSettings(const QByteArray& content) const
@@ -76,6 +82,40 @@ std::vector<QByteArray> environmentFor(ArvaleRun::Display display)
     return env;
 }
 
+// Root passes over permission bits by these capabilities alone. Dropped from
+// the bounding and inheritable sets, an exec cannot give them back.
+pid_t spawnBoundByPermissions(const QByteArray& program, char** argv, char** envp,
+                              const QByteArray& errPath)
+{
+    const pid_t pid = fork();
+    if (pid != 0) {
+        if (pid < 0)
+            qFatal("fork failed: %s", strerror(errno));
+        return pid;
+    }
+    // The child of a threaded process: async-signal-safe calls only.
+    for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+        if (prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0)
+            _exit(126);
+    }
+    prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0);
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+    if (syscall(SYS_capget, &header, data) != 0)
+        _exit(126);
+    for (__user_cap_data_struct& d : data)
+        d.inheritable = 0;
+    if (syscall(SYS_capset, &header, data) != 0)
+        _exit(126);
+    const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int out = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const int err = open(errPath.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+        _exit(126);
+    execve(program.constData(), argv, envp);
+    _exit(127);
+}
+
 } // namespace
 
 pid_t ArvaleRun::start(const QList<QByteArray>& arguments, Display display) const
@@ -94,6 +134,8 @@ pid_t ArvaleRun::start(const QList<QByteArray>& arguments, Display display) cons
     envp.push_back(nullptr);
 
     const QByteArray errPath = QFile::encodeName(stderrPath());
+    if (m_boundByPermissions)
+        return spawnBoundByPermissions(program, argv.data(), envp.data(), errPath);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);

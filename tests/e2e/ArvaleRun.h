@@ -33,10 +33,14 @@ public:
     };
 
     explicit ArvaleRun(const QString& executableName = QStringLiteral("Arvale"));
+    // The copy goes into the given folder (which must exist) instead; what
+    // the run writes to standard error still goes to a temporary folder, so
+    // the given one may be read-only or full.
+    ArvaleRun(const QString& executableName, const QString& folder);
     ~ArvaleRun();
 
     bool isValid() const { return m_valid; }
-    QString folder() const { return m_dir.path(); }
+    QString folder() const { return m_folder; }
     QString executablePath() const;
     QString settingsPath() const;
 
@@ -52,10 +56,16 @@ public:
     pid_t start(const QList<QByteArray>& arguments, Display display = Display::Offscreen) const;
     Result wait(pid_t pid, int timeoutMs = 60000) const;
 
+    // Runs the program without the capabilities that let root pass over
+    // permission bits, so that a folder's mode stops it as it stops any user.
+    void setBoundByPermissions(bool bound) { m_boundByPermissions = bound; }
+
 private:
     QString stderrPath() const { return m_dir.filePath(QStringLiteral("stderr.txt")); }
 
     QTemporaryDir m_dir;
+    QString m_folder;
     QString m_name;
     bool m_valid = false;
+    bool m_boundByPermissions = false;
 };

@@ -1,6 +1,7 @@
 #include "ResolverNamespace.h"
 
 #include "LoopbackNamespace.h"
+#include "MountNamespace.h"
 
 #ifdef Q_OS_LINUX
 #include <QFile>
@@ -8,7 +9,6 @@
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
-#include <sched.h>
 #include <sys/mount.h>
 #endif
 
@@ -68,17 +68,8 @@ QByteArray filesThenDns(const QByteArray& nsswitch)
 
 bool EnterResolverNamespace(const QByteArray& resolvConf, QString* reason)
 {
-    if (!EnterLoopbackNamespace(reason))
+    if (!EnterLoopbackNamespace(reason) || !EnterPrivateMounts(reason))
         return false;
-    if (unshare(CLONE_NEWNS) != 0) {
-        *reason = failure("unshare of the mount namespace");
-        return false;
-    }
-    // Without this a mount made here could reach the mount namespace we came from.
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-        *reason = failure("cannot make the mounts private");
-        return false;
-    }
     if (!bindText(resolvConf, "/etc/resolv.conf", reason))
         return false;
     QFile nsswitch(QStringLiteral("/etc/nsswitch.conf"));
