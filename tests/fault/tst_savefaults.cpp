@@ -1,0 +1,259 @@
+// The real executable's save at exit where the disk refuses it: a read-only
+// folder, a folder that forbids new files, a full filesystem. The settings
+// file must then hold the old bytes or the new ones, whole, and a failure
+// must name the file and end the run with status 1.
+#include "ArvaleRun.h"
+#include "LoopbackNamespace.h"
+#include "MountNamespace.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace {
+
+bool g_mounts = false;
+QString g_whyNot;
+
+// A list without check marks and a [Last] without the window position: the
+// save at exit adds both, so it must write.
+QByteArray oldSettings(int entries)
+{
+    QList<QByteArray> macList;
+    for (int i = 0; i < entries; ++i)
+        macList << QByteArray::number(0x001122000000LL + i, 16).toUpper().rightJustified(12, '0') +
+                       "=Machine " + QByteArray::number(i);
+    return loopbackSettings(macList);
+}
+
+// What an undisturbed run makes of the old bytes.
+QByteArray savedBytes(const QByteArray& old)
+{
+    ArvaleRun arvale;
+    arvale.writeSettings(old);
+    const ArvaleRun::Result result = arvale.wait(arvale.start({"/EXIT"}));
+    if (result.exitCode != 0)
+        qFatal("the undisturbed run failed: %s", result.standardError.constData());
+    return arvale.readSettings();
+}
+
+QByteArray failureLine(const ArvaleRun& arvale)
+{
+    return "Arvale: Unable to write to " + QFile::encodeName(arvale.settingsPath()) + ".\n";
+}
+
+QStringList folderEntries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden,
+                                  QDir::Name);
+}
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat st
+    {
+    };
+    return stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+// Writes until the filesystem refuses, then gives back `room` bytes.
+bool fillLeaving(const QString& path, qint64 room, QString* reason)
+{
+    const int fd = open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) {
+        *reason = QStringLiteral("cannot create the filler");
+        return false;
+    }
+    const QByteArray chunk(4096, 'f');
+    qint64 size = 0;
+    for (;;) {
+        const ssize_t n = write(fd, chunk.constData(), size_t(chunk.size()));
+        if (n <= 0) {
+            if (n < 0 && errno != ENOSPC) {
+                *reason = QStringLiteral("filler: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+                close(fd);
+                return false;
+            }
+            break;
+        }
+        size += n;
+    }
+    const bool ok = size >= room && ftruncate(fd, size - room) == 0;
+    close(fd);
+    if (!ok)
+        *reason = QStringLiteral("cannot give back %1 bytes").arg(room);
+    return ok;
+}
+
+qint64 freeBytes(const QString& folder)
+{
+    struct statvfs fs
+    {
+    };
+    if (statvfs(QFile::encodeName(folder).constData(), &fs) != 0)
+        return -1;
+    return qint64(fs.f_bavail) * qint64(fs.f_frsize);
+}
+
+} // namespace
+
+class TestSaveFaults : public QObject
+{
+    Q_OBJECT
+
+    QByteArray m_old;
+    QByteArray m_new;
+
+public:
+    // Namespaces can only be entered while the process has one thread.
+    static void initMain()
+    {
+        // Nothing here sends; the user namespace that comes with the network
+        // one is what lets a user who is not root mount.
+        g_mounts = EnterLoopbackNamespace(&g_whyNot) && EnterPrivateMounts(&g_whyNot);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        ArvaleRun probe;
+        QVERIFY2(probe.isValid(), "the executable could not be copied");
+        m_old = oldSettings(4000);
+        m_new = savedBytes(m_old);
+        QVERIFY(m_new != m_old);
+        // Both are far larger than a page, so a partial write is possible.
+        QVERIFY(m_new.size() > m_old.size() && m_old.size() > 65536);
+    }
+
+    // Rows without a mount are bound by permission bits, as any user is:
+    // even as root, the program runs without the capabilities that pass over them.
+    void readOnlyFolder_data()
+    {
+        QTest::addColumn<bool>("mountReadOnly");
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<int>("fileMode");
+        QTest::addColumn<bool>("saved");
+
+        QTest::newRow("read-only mount") << true << 0755 << 0644 << false;
+        // No temporary file can be made: the file is written in place.
+        QTest::newRow("folder 0555, file writable") << false << 0555 << 0644 << true;
+        QTest::newRow("folder 0555, file 0444") << false << 0555 << 0444 << false;
+    }
+
+    void readOnlyFolder()
+    {
+        QFETCH(bool, mountReadOnly);
+        QFETCH(int, folderMode);
+        QFETCH(int, fileMode);
+        QFETCH(bool, saved);
+        if (mountReadOnly && !g_mounts)
+            QSKIP(qPrintable(QStringLiteral("no mounts of our own: ") + g_whyNot));
+
+        // Standard error goes to a folder of its own, which stays writable.
+        QTemporaryDir base;
+        QVERIFY(base.isValid());
+        const QString folder = base.filePath(QStringLiteral("app"));
+        QVERIFY(QDir().mkdir(folder));
+        ArvaleRun arvale(QStringLiteral("Arvale"), folder);
+        QVERIFY(arvale.isValid());
+        arvale.writeSettings(m_old);
+        const ino_t inode = inodeOf(arvale.settingsPath());
+        QVERIFY(chmod(QFile::encodeName(arvale.settingsPath()).constData(), mode_t(fileMode)) == 0);
+        QVERIFY(chmod(QFile::encodeName(folder).constData(), mode_t(folderMode)) == 0);
+        const auto restore = qScopeGuard([&] {
+            if (mountReadOnly)
+                Unmount(folder);
+            chmod(QFile::encodeName(folder).constData(), 0700);
+        });
+        QString reason;
+        if (mountReadOnly)
+            QVERIFY2(MountReadOnly(folder, &reason), qPrintable(reason));
+        arvale.setBoundByPermissions(!mountReadOnly);
+
+        const ArvaleRun::Result result = arvale.wait(arvale.start({"/EXIT"}));
+        QVERIFY(result.finished);
+        QVERIFY2(!result.crashed, result.standardError.constData());
+        if (saved) {
+            QCOMPARE(result.exitCode, 0);
+            QVERIFY2(!result.standardError.contains("Unable"), result.standardError.constData());
+            QCOMPARE(arvale.readSettings(), m_new);
+            // The same file, rewritten: no temporary file took its place.
+            QCOMPARE(inodeOf(arvale.settingsPath()), inode);
+        } else {
+            QCOMPARE(result.exitCode, 1);
+            QVERIFY2(result.standardError.contains(failureLine(arvale)),
+                     result.standardError.constData());
+            QCOMPARE(arvale.readSettings(), m_old);
+        }
+        QCOMPARE(folderEntries(folder),
+                 (QStringList{QStringLiteral("Arvale"), QStringLiteral("Arvale.ini")}));
+    }
+
+    // The executable lies on a small tmpfs of its own, beside its settings
+    // file and a filler that leaves `room` bytes free.
+    void fullFilesystem_data()
+    {
+        QTest::addColumn<qint64>("room");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("no room at all") << qint64(0) << false;
+        QTest::newRow("room for half the new file") << qint64((m_new.size() / 2) & ~4095) << false;
+        QTest::newRow("room for the new file") << qint64((m_new.size() + 8192) & ~4095) << true;
+    }
+
+    void fullFilesystem()
+    {
+        QFETCH(qint64, room);
+        QFETCH(bool, saved);
+        if (!g_mounts)
+            QSKIP(qPrintable(QStringLiteral("no mounts of our own: ") + g_whyNot));
+
+        QTemporaryDir base;
+        QVERIFY(base.isValid());
+        const QString disk = base.filePath(QStringLiteral("disk"));
+        QVERIFY(QDir().mkdir(disk));
+        const qint64 executable = QFileInfo(QStringLiteral(ARVALE_EXECUTABLE)).size();
+        QVERIFY(executable > 0);
+        QString reason;
+        QVERIFY2(MountTmpfs(disk, executable + m_old.size() + room + (1 << 20), &reason),
+                 qPrintable(reason));
+        const auto unmount = qScopeGuard([&] { Unmount(disk); });
+
+        ArvaleRun arvale(QStringLiteral("Arvale"), disk);
+        QVERIFY(arvale.isValid());
+        arvale.writeSettings(m_old);
+        QVERIFY2(fillLeaving(QDir(disk).filePath(QStringLiteral("filler")), room, &reason),
+                 qPrintable(reason));
+        const qint64 free = freeBytes(disk);
+        QVERIFY2(saved == (free >= m_new.size()), qPrintable(QString::number(free)));
+
+        const ArvaleRun::Result result = arvale.wait(arvale.start({"/EXIT"}));
+        QVERIFY(result.finished);
+        QVERIFY2(!result.crashed, result.standardError.constData());
+        if (saved) {
+            QCOMPARE(result.exitCode, 0);
+            QCOMPARE(arvale.readSettings(), m_new);
+        } else {
+            QCOMPARE(result.exitCode, 1);
+            QVERIFY2(result.standardError.contains(failureLine(arvale)),
+                     result.standardError.constData());
+            QCOMPARE(arvale.readSettings(), m_old);
+        }
+        // No temporary file stays behind to hold the space.
+        QCOMPARE(folderEntries(disk),
+                 (QStringList{QStringLiteral("Arvale"), QStringLiteral("Arvale.ini"),
+                              QStringLiteral("filler")}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSaveFaults)
+#include "tst_savefaults.moc"
