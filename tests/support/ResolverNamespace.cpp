@@ -92,11 +92,27 @@ bool EnterResolverNamespace(const QByteArray& resolvConf, QString* reason)
     return true;
 }
 
+bool ReplaceResolvConf(const QByteArray& resolvConf, QString* reason)
+{
+    // The file under the mount is gone, and nothing mounts over a removed file.
+    if (!Unmount(QStringLiteral("/etc/resolv.conf"))) {
+        *reason = failure("cannot unmount", QStringLiteral("/etc/resolv.conf"));
+        return false;
+    }
+    return bindText(resolvConf, "/etc/resolv.conf", reason);
+}
+
 #else
 
 bool EnterResolverNamespace(const QByteArray&, QString* reason)
 {
     *reason = QStringLiteral("mount and network namespaces need Linux");
+    return false;
+}
+
+bool ReplaceResolvConf(const QByteArray&, QString* reason)
+{
+    *reason = QStringLiteral("mount namespaces need Linux");
     return false;
 }
 

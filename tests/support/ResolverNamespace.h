@@ -12,3 +12,7 @@
 // system does not allow it: the process may then be half moved, so look no
 // name up.
 bool EnterResolverNamespace(const QByteArray& resolvConf, QString* reason);
+
+// Puts another resolv.conf in place of the namespace's one; the C library
+// reads it at its next lookup. Only after EnterResolverNamespace succeeded.
+bool ReplaceResolvConf(const QByteArray& resolvConf, QString* reason);

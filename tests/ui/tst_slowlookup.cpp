@@ -428,6 +428,94 @@ private Q_SLOTS:
         QCOMPARE(entries(again.window()), (Bytes{kLab, kSpare, kAdded, kAfter}));
         QCOMPARE(again->Machines().CountCheckedEntries(), 4);
     }
+
+    // A name server that takes every query and answers none: the C library
+    // asks it twice and gives up after some seconds. All that time the window
+    // takes clicks and typing; then the wake fails as a failed lookup does.
+    void clicksWhileTheNameServerIsSilent()
+    {
+        QUdpSocket silent;
+        QVERIFY2(silent.bind(QHostAddress(QStringLiteral("127.0.0.3")), 53),
+                 "cannot bind 127.0.0.3 UDP port 53");
+        QString reason;
+        QVERIFY2(ReplaceResolvConf("nameserver 127.0.0.3\noptions timeout:1 attempts:2\n", &reason),
+                 qPrintable(reason));
+        const auto restore = qScopeGuard([] {
+            QString ignored;
+            ReplaceResolvConf(kResolvConf, &ignored);
+        });
+        const QByteArray name = "silent.slow.test";
+        QStringList queried;
+        const auto takeQueries = [&] {
+            while (silent.hasPendingDatagrams()) {
+                const std::optional<Question> q = questionOf(silent.receiveDatagram().data());
+                queried << (q ? QString::fromLatin1(q->name) : QStringLiteral("not a query"));
+            }
+        };
+
+        ArvaleWindow w(
+            loopbackSettings({kServer, kLab, kSpare}, {"001A2B3C4D5E=1", "A0B1C2D3E4F5=1"}));
+        QVERIFY(w.show());
+        replaceText(w->edHost, QString::fromLatin1(name));
+        const QByteArray afterDeletion = loopbackSettings({kLab, kSpare}, {"A0B1C2D3E4F5=1"});
+
+        bool inWake = false;
+        bool clickedDuringLookup = false;
+        QTimer during;
+        during.setSingleShot(true);
+        QObject::connect(&during, &QTimer::timeout, &during, [&] {
+            // Asked, and nothing shown yet: the lookup is still pending.
+            QTRY_VERIFY_WITH_TIMEOUT((takeQueries(), !queried.isEmpty()), kLimitMs);
+            QVERIFY(inWake);
+            QCOMPARE(shown(), QStringList{asked(2)});
+
+            replaceText(w->edMac, QStringLiteral("0123456789AB"));
+            replaceText(w->edName, QStringLiteral("New"));
+            click(w->btInsert);
+            QCOMPARE(entries(w.window()), (Bytes{kServer, kLab, kSpare, kAdded}));
+            clickEntry(w->lbMac, 0);
+            click(w->btDelete);
+            QCOMPARE(entries(w.window()), (Bytes{kLab, kSpare, kAdded}));
+            QCOMPARE(w.readSettings(), afterDeletion);
+            QTest::mouseClick(w->lbMac->viewport(), Qt::LeftButton, {},
+                              w->lbMac->checkBoxRect(0).center());
+            QVERIFY(w->Machines().IsEntryChecked(0));
+            QCOMPARE(shown(), QStringList{asked(2)});
+            clickedDuringLookup = true;
+        });
+        during.start(0);
+        Boxes::setNextAnswer(Boxes::Yes);
+        inWake = true;
+        click(w->btWakeUp);
+        inWake = false;
+        QVERIFY(clickedDuringLookup);
+
+        takeQueries();
+        QVERIFY2(queried.size() >= 2, qPrintable(queried.join(QLatin1Char(' '))));
+        QCOMPARE(QSet<QString>(queried.begin(), queried.end()),
+                 QSet<QString>{QString::fromLatin1(name)});
+        QCOMPARE(shown(), (QStringList{asked(2), QStringLiteral("error: Host Lookup Canceled.")}));
+        QVERIFY(receiver->take().isEmpty());
+        QVERIFY(takeAll(atName).isEmpty());
+        QCOMPARE(entries(w.window()), (Bytes{kLab, kSpare, kAdded}));
+        QCOMPARE(w->Machines().CountCheckedEntries(), 2);
+        QCOMPARE(w.readSettings(), afterDeletion);
+
+        // The window works on.
+        Boxes::clearHistory();
+        replaceText(w->edHost, QStringLiteral("127.0.0.1"));
+        Boxes::setNextAnswer(Boxes::Yes);
+        click(w->btWakeUp);
+        QCOMPARE(shown(), (QStringList{asked(2), reported(2)}));
+        QCOMPARE(macsOf(receiver->take()), macsOf({kLab, kSpare}));
+        w.destroy();
+        QVERIFY(!TfmArvale::SaveAtExitFailed());
+        ArvaleWindow again(w.readSettings());
+        QCOMPARE(entries(again.window()), (Bytes{kLab, kSpare, kAdded}));
+        QCOMPARE(again->Machines().IsEntryChecked(0), true);
+        QCOMPARE(again->Machines().IsEntryChecked(1), true);
+        QCOMPARE(again->Machines().IsEntryChecked(2), false);
+    }
 };
 
 QTEST_MAIN(TestSlowLookup)
