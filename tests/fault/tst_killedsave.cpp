@@ -237,11 +237,11 @@ private Q_SLOTS:
             if (aim < 2) {
                 sleepNs(qint64(random.bounded(double(whole) * 1.1)));
             } else if (aim < 5) {
-                const qint64 delay = qint64(random.bounded(double(save) * 1.1));
+                const qint64 delay = qint64(random.bounded(double(save)));
                 follow(watch, p, clock, pid, [](const Progress& q) { return q.saveStarted(); });
                 sleepNs(delay);
             } else {
-                const qint64 delay = qint64(random.bounded(double(write) * 1.5));
+                const qint64 delay = qint64(random.bounded(double(write)));
                 follow(watch, p, clock, pid, [](const Progress& q) { return q.temporaryMade; });
                 sleepNs(delay);
             }
