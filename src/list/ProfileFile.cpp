@@ -6,11 +6,19 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
 #include <utility>
 #include <vector>
+
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#endif
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -673,6 +681,37 @@ void ProfileFile::DeleteKey(const QByteArray& section, const QByteArray& key)
     d->dirty = true;
 }
 
+namespace {
+
+// Not QSaveFile's own fallback: that one empties the file before a byte of
+// the new text is written, so a full disk would leave it cut short. Here the
+// room for the whole text is taken first, and a refusal leaves the old text.
+bool writeInPlace(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered)) {
+        return false;
+    }
+#ifdef Q_OS_LINUX
+    if (text.size() > file.size() &&
+        fallocate(file.handle(), FALLOC_FL_KEEP_SIZE, 0, off_t(text.size())) != 0 &&
+        errno != EOPNOTSUPP) {
+        return false;
+    }
+#endif
+    if (file.write(text) != text.size() || !file.resize(text.size())) {
+        return false;
+    }
+#ifdef Q_OS_UNIX
+    if (fsync(file.handle()) != 0) {
+        return false;
+    }
+#endif
+    return true;
+}
+
+} // namespace
+
 void ProfileFile::Flush()
 {
     if (!d->dirty) {
@@ -707,8 +746,12 @@ void ProfileFile::Flush()
     }
 
     QSaveFile file(d->path);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit()) {
+    // Where the folder forbids the temporary file, the file itself may still be writable.
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (!writeInPlace(d->path, out)) {
+            fail();
+        }
+    } else if (file.write(out) != out.size() || !file.commit()) {
         fail();
     }
     d->dirty = false;

@@ -200,19 +200,26 @@ private Q_SLOTS:
     }
 
     // The executable lies on a small tmpfs of its own, beside its settings
-    // file and a filler that leaves `room` bytes free.
+    // file and a filler that leaves `room` bytes free. In place: the folder
+    // forbids the temporary file, so the file itself is rewritten.
     void fullFilesystem_data()
     {
         QTest::addColumn<qint64>("room");
+        QTest::addColumn<bool>("inPlace");
         QTest::addColumn<bool>("saved");
-        QTest::newRow("no room at all") << qint64(0) << false;
-        QTest::newRow("room for half the new file") << qint64((m_new.size() / 2) & ~4095) << false;
-        QTest::newRow("room for the new file") << qint64((m_new.size() + 8192) & ~4095) << true;
+        const qint64 half = (m_new.size() / 2) & ~4095;
+        const qint64 all = (m_new.size() + 8192) & ~4095;
+        QTest::newRow("no room at all") << qint64(0) << false << false;
+        QTest::newRow("room for half the new file") << half << false << false;
+        QTest::newRow("room for the new file") << all << false << true;
+        QTest::newRow("in place, no room at all") << qint64(0) << true << false;
+        QTest::newRow("in place, room for the new file") << all << true << true;
     }
 
     void fullFilesystem()
     {
         QFETCH(qint64, room);
+        QFETCH(bool, inPlace);
         QFETCH(bool, saved);
         if (!g_mounts)
             QSKIP(qPrintable(QStringLiteral("no mounts of our own: ") + g_whyNot));
@@ -231,10 +238,17 @@ private Q_SLOTS:
         ArvaleRun arvale(QStringLiteral("Arvale"), disk);
         QVERIFY(arvale.isValid());
         arvale.writeSettings(m_old);
+        const ino_t inode = inodeOf(arvale.settingsPath());
         QVERIFY2(fillLeaving(QDir(disk).filePath(QStringLiteral("filler")), room, &reason),
                  qPrintable(reason));
         const qint64 free = freeBytes(disk);
-        QVERIFY2(saved == (free >= m_new.size()), qPrintable(QString::number(free)));
+        // In place, the old file's own space is reused.
+        const qint64 needed = inPlace ? m_new.size() - (m_old.size() & ~4095) : m_new.size();
+        QVERIFY2(saved == (free >= needed), qPrintable(QString::number(free)));
+        if (inPlace) {
+            QVERIFY(chmod(QFile::encodeName(disk).constData(), 0555) == 0);
+            arvale.setBoundByPermissions(true);
+        }
 
         const ArvaleRun::Result result = arvale.wait(arvale.start({"/EXIT"}));
         QVERIFY(result.finished);
@@ -242,6 +256,8 @@ private Q_SLOTS:
         if (saved) {
             QCOMPARE(result.exitCode, 0);
             QCOMPARE(arvale.readSettings(), m_new);
+            if (inPlace)
+                QCOMPARE(inodeOf(arvale.settingsPath()), inode);
         } else {
             QCOMPARE(result.exitCode, 1);
             QVERIFY2(result.standardError.contains(failureLine(arvale)),
