@@ -163,11 +163,34 @@ QByteArray oldSettings()
     return loopbackSettings(macList);
 }
 
-qint64 median(QList<qint64> values)
+// How long the parts of a run took lately, from the runs whose rename was
+// seen: a machine that gets busier or quieter moves the aim with it.
+class Moments
 {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+public:
+    void add(const Progress& p)
+    {
+        if (!p.renamed || !p.temporaryMade || !p.saveStarted())
+            return;
+        m_renamed << p.renamedNs;
+        m_save << p.renamedNs - p.saveStartNs;
+        m_write << std::max<qint64>(p.renamedNs - p.temporaryNs, 100000);
+    }
+    bool isValid() const { return !m_renamed.isEmpty(); }
+    qint64 untilRenamed() const { return recent(m_renamed); }
+    qint64 save() const { return recent(m_save); }
+    qint64 write() const { return recent(m_write); }
+
+private:
+    static qint64 recent(const QList<qint64>& values)
+    {
+        QList<qint64> last = values.mid(std::max<qsizetype>(0, values.size() - 9));
+        std::sort(last.begin(), last.end());
+        return last[last.size() / 2];
+    }
+
+    QList<qint64> m_renamed, m_save, m_write;
+};
 
 } // namespace
 
@@ -184,9 +207,9 @@ private Q_SLOTS:
         QVERIFY(watch.isValid());
         const QByteArray old = oldSettings();
 
-        // Undisturbed runs give the new bytes and the moments to aim at.
+        // Undisturbed runs give the new bytes and the first moments to aim at.
         QByteArray fresh;
-        QList<qint64> saveStart, saveEnd, writeStart, runEnd;
+        Moments moments;
         for (int run = 0; run < 3; ++run) {
             arvale.writeSettings(old);
             watch.discard();
@@ -196,25 +219,21 @@ private Q_SLOTS:
             Progress p;
             follow(watch, p, clock, pid, [](const Progress&) { return false; });
             const ArvaleRun::Result result = arvale.wait(pid);
-            runEnd << clock.nsecsElapsed();
             watch.read(p, clock, 0);
             QCOMPARE(result.exitCode, 0);
             QVERIFY2(p.renamed && p.temporaryMade && p.saveStarted(),
                      "the save was not seen in the folder's events");
-            saveStart << p.saveStartNs;
-            writeStart << p.temporaryNs;
-            saveEnd << p.renamedNs;
+            moments.add(p);
             const QByteArray saved = arvale.readSettings();
             QVERIFY(saved != old);
             if (run > 0)
                 QCOMPARE(saved, fresh); // else no kill could be judged
             fresh = saved;
         }
-        const qint64 whole = median(runEnd);
-        const qint64 save = median(saveEnd) - median(saveStart);
-        const qint64 write = std::max<qint64>(median(saveEnd) - median(writeStart), 100000);
-        qInfo("undisturbed run: %.1f ms; save %.1f ms, of which the temporary file %.1f ms",
-              double(whole) / 1e6, double(save) / 1e6, double(write) / 1e6);
+        qInfo("undisturbed run: rename after %.1f ms; save %.1f ms, of which the temporary file "
+              "%.1f ms",
+              double(moments.untilRenamed()) / 1e6, double(moments.save()) / 1e6,
+              double(moments.write()) / 1e6);
 
         quint32 seed = QRandomGenerator::global()->generate();
         if (qEnvironmentVariableIsSet("ARVALE_KILL_SEED"))
@@ -235,19 +254,20 @@ private Q_SLOTS:
             const pid_t pid = arvale.start({"/EXIT"});
             Progress p;
             if (aim < 2) {
-                sleepNs(qint64(random.bounded(double(whole) * 1.1)));
+                sleepNs(qint64(random.bounded(double(moments.untilRenamed()) * 1.15)));
             } else if (aim < 5) {
-                const qint64 delay = qint64(random.bounded(double(save)));
+                const qint64 delay = qint64(random.bounded(double(moments.save())));
                 follow(watch, p, clock, pid, [](const Progress& q) { return q.saveStarted(); });
                 sleepNs(delay);
             } else {
-                const qint64 delay = qint64(random.bounded(double(write)));
+                const qint64 delay = qint64(random.bounded(double(moments.write())));
                 follow(watch, p, clock, pid, [](const Progress& q) { return q.temporaryMade; });
                 sleepNs(delay);
             }
             kill(pid, SIGKILL);
             const ArvaleRun::Result result = arvale.wait(pid);
             watch.read(p, clock, 0);
+            moments.add(p);
 
             const QByteArray after = arvale.readSettings();
             const QByteArray where = "trial " + QByteArray::number(trial) + ", seed " +
