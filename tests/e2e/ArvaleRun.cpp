@@ -10,14 +10,17 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <linux/capability.h>
 #include <spawn.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+#ifdef Q_OS_LINUX
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#endif
 
 extern char** environ;
 
@@ -87,6 +90,13 @@ std::vector<QByteArray> environmentFor(ArvaleRun::Display display)
 pid_t spawnBoundByPermissions(const QByteArray& program, char** argv, char** envp,
                               const QByteArray& errPath)
 {
+#ifndef Q_OS_LINUX
+    Q_UNUSED(program);
+    Q_UNUSED(argv);
+    Q_UNUSED(envp);
+    Q_UNUSED(errPath);
+    qFatal("runs bound by permission bits need Linux");
+#else
     const pid_t pid = fork();
     if (pid != 0) {
         if (pid < 0)
@@ -114,6 +124,7 @@ pid_t spawnBoundByPermissions(const QByteArray& program, char** argv, char** env
         _exit(126);
     execve(program.constData(), argv, envp);
     _exit(127);
+#endif
 }
 
 } // namespace

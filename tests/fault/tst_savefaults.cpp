@@ -60,9 +60,7 @@ QStringList folderEntries(const QString& folder)
 
 ino_t inodeOf(const QString& path)
 {
-    struct stat st
-    {
-    };
+    struct stat st;
     return stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
@@ -97,9 +95,7 @@ bool fillLeaving(const QString& path, qint64 room, QString* reason)
 
 qint64 freeBytes(const QString& folder)
 {
-    struct statvfs fs
-    {
-    };
+    struct statvfs fs;
     if (statvfs(QFile::encodeName(folder).constData(), &fs) != 0)
         return -1;
     return qint64(fs.f_bavail) * qint64(fs.f_frsize);

@@ -48,9 +48,7 @@ bool MountReadOnly(const QString& folder, QString* reason)
     }
     // In a user namespace the flags the mount came with are locked: a remount
     // that dropped one would be refused, so they are all asked for again.
-    struct statvfs fs
-    {
-    };
+    struct statvfs fs;
     if (statvfs(path.constData(), &fs) != 0) {
         *reason = failure("statvfs", folder);
         Unmount(folder);
