@@ -7,6 +7,7 @@
 #include <QThread>
 #include <QUdpSocket>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -127,6 +128,21 @@ pid_t spawnBoundByPermissions(const QByteArray& program, char** argv, char** env
 #endif
 }
 
+// The kernel's figure for a child spawned by this process counts this
+// process's own peak, as the child runs in its memory until exec: the peak
+// is read from the child's own accounts while it runs instead.
+long ownPeakKb(pid_t pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
+}
+
 } // namespace
 
 pid_t ArvaleRun::start(const QList<QByteArray>& arguments, Display display) const
@@ -170,7 +186,9 @@ ArvaleRun::Result ArvaleRun::wait(pid_t pid, int timeoutMs) const
     int status = 0;
     rusage usage{};
     result.finished = true;
+    long peakKb = 0;
     while (wait4(pid, &status, WNOHANG, &usage) != pid) {
+        peakKb = std::max(peakKb, ownPeakKb(pid));
         if (clock.elapsed() > timeoutMs) {
             kill(pid, SIGKILL);
             wait4(pid, &status, 0, &usage);
@@ -182,7 +200,8 @@ ArvaleRun::Result ArvaleRun::wait(pid_t pid, int timeoutMs) const
     if (WIFEXITED(status))
         result.exitCode = WEXITSTATUS(status);
     result.crashed = result.finished && WIFSIGNALED(status);
-    result.peakMemoryKb = usage.ru_maxrss;
+    // Only a run too short to be seen falls back on the kernel's figure.
+    result.peakMemoryKb = peakKb > 0 ? peakKb : usage.ru_maxrss;
 
     QFile err(stderrPath());
     if (err.open(QIODevice::ReadOnly))

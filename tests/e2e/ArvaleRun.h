@@ -21,7 +21,7 @@ public:
         bool finished = false; // false: killed after the time limit
         bool crashed = false;  // ended by a signal
         int exitCode = -1;
-        long peakMemoryKb = 0; // the child's peak resident set
+        long peakMemoryKb = 0; // the child's peak resident set, as last seen running
         QByteArray standardError;
         QList<QByteArray> datagrams;
     };
