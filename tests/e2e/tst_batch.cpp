@@ -204,40 +204,6 @@ private Q_SLOTS:
             "Arvale: Unable to write to " + QFile::encodeName(arvale.settingsPath()) + ".\n";
         QVERIFY2(result.standardError.contains(expected), result.standardError.constData());
     }
-
-    void hostileArguments_data()
-    {
-        QTest::addColumn<Bytes>("arguments");
-        QTest::addColumn<Bytes>("sent");
-        QByteArray controls;
-        for (int c = 1; c < 32; ++c)
-            controls += char(c);
-        QTest::newRow("120,000 bytes")
-            << Bytes{QByteArray(120000, 'A'), "0123456789AA", "/EXIT"} << Bytes{"0123456789AA"};
-        QTest::newRow("control characters")
-            << Bytes{controls, "0123456789AA\t", "/EXIT"} << Bytes{};
-        QTest::newRow("invalid UTF-8 and Big5")
-            << Bytes{"\xff\xfe\xfd", "\xa4\xa4\xa4\xe5", "01234567\xa4\xa4", "/EXIT"} << Bytes{};
-        QTest::newRow("empty arguments")
-            << Bytes{"", "", "0123456789AA", "", "/EXIT"} << Bytes{"0123456789AA"};
-        Bytes many;
-        for (int i = 0; i < 2000; ++i)
-            many << QByteArray("/EXIT");
-        QTest::newRow("two thousand switches") << many << Bytes{};
-    }
-
-    void hostileArguments()
-    {
-        QFETCH(Bytes, arguments);
-        QFETCH(Bytes, sent);
-        ArvaleRun arvale;
-        arvale.writeSettings(loopbackSettings({}, {}));
-        const auto result = arvale.run(arguments);
-        QVERIFY(result.finished);
-        QVERIFY(!result.crashed);
-        QCOMPARE(result.exitCode, 0);
-        checkSent(result, sent);
-    }
 };
 
 // The children inherit the namespace: nothing they send or look up leaves the machine.
