@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# Every benchmark in one go, on a Release build:
+#  - one hyperfine run holding all whole-process commands, so that their
+#    ratios hold on a noisy machine: the batch run "Arvale /WAKEUP /EXIT"
+#    (headless, ticked entries sent to 127.0.0.1) beside plain_sendto, and the
+#    time to the main window's first paint under Xvfb beside minimal_qt;
+#  - the peak memory of each of those commands (GNU time, maximum RSS);
+#  - load and save in process (bench_settings).
+# The figures replace the block between the markers in bench/RESULTS.md.
+#
+#   bench/run.sh            (ARVALE_BENCH_RUNS=N sets hyperfine's --min-runs)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+
+build=build-release
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DARVALE_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)" --target Arvale plain_sendto minimal_qt first_paint_probe \
+  bench_settings >/dev/null
+
+work=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A copy of the program per list size, each with its own settings file that
+# sends only to 127.0.0.1.
+sizes=(1000 10000 100000)
+for n in "${sizes[@]}"; do
+  mkdir -p "$work/$n"
+  cp "$build/src/Arvale" "$work/$n/"
+  awk -v n="$n" 'BEGIN {
+    printf "[Last]\r\nHost=127.0.0.1\r\n[MacList]\r\n"
+    for (i = 0; i < n; i++) printf "%012X=machine %d\r\n", i, i
+    printf "[CheckList]\r\n"
+    for (i = 0; i < n; i++) printf "%012X=1\r\n", i
+  }' >"$work/$n/Arvale.ini"
+done
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+display=":$(cat "$work/display")"
+mkdir -p -m 700 "$work/runtime"
+
+probe="$PWD/$build/bench/startup/libfirst_paint_probe.so"
+plain="$PWD/$build/bench/sendto/plain_sendto"
+minimal="$PWD/$build/bench/startup/minimal_qt"
+headless=(env -u DISPLAY QT_QPA_PLATFORM=offscreen)
+painted=(env DISPLAY="$display" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" LD_PRELOAD="$probe")
+
+# The window runs have no arguments, so they send nothing; the probe ends them
+# after the first paint, before any save. Make sure it does, or they would wait.
+if ! timeout 30 "${painted[@]}" "$work/1000/Arvale" || ! timeout 30 "${painted[@]}" "$minimal"; then
+  echo "the first-paint probe did not end the programs" >&2
+  exit 1
+fi
+
+names=() commands=()
+add() {
+  names+=("$1")
+  commands+=("$2")
+}
+for n in "${sizes[@]}"; do
+  add "plain $n" "${headless[*]} $plain $n"
+  add "batch $n" "${headless[*]} $work/$n/Arvale /WAKEUP /EXIT"
+done
+add "minimal paint" "${painted[*]} $minimal"
+add "window 1000" "${painted[*]} $work/1000/Arvale"
+add "window 100000" "${painted[*]} $work/100000/Arvale"
+
+args=()
+for i in "${!names[@]}"; do args+=(-n "${names[$i]}" "${commands[$i]}"); done
+hyperfine -N --warmup 3 --min-runs "${ARVALE_BENCH_RUNS:-20}" --export-json "$work/times.json" \
+  "${args[@]}"
+
+: >"$work/memory.tsv"
+for i in "${!names[@]}"; do
+  peak=0
+  for _ in 1 2 3; do
+    # shellcheck disable=SC2086 # the command is split as hyperfine -N splits it
+    kb=$(/usr/bin/time -f %M ${commands[$i]} 2>&1 >/dev/null | tail -n 1)
+    ((kb > peak)) && peak=$kb
+  done
+  printf '%s\t%s\n' "${names[$i]}" "$peak" >>"$work/memory.tsv"
+done
+
+"$build/bench/list/bench_settings" -median 5 -csv >"$work/settings.csv"
+
+machine=$(printf '%s; %s cores; %s RAM; Linux %s; %s; Qt %s' \
+  "$(lscpu | sed -n 's/^Model name: *//p' | head -n 1)" "$(nproc)" \
+  "$(free -h | awk '/^Mem:/ {print $2}')" "$(uname -r)" \
+  "$(. /etc/os-release && echo "$PRETTY_NAME")" \
+  "$(qtpaths6 --qt-version 2>/dev/null || echo '?')")
+
+python3 - "$work" "$machine" bench/RESULTS.md <<'PY'
+import csv, datetime, json, sys
+
+work, machine, results = sys.argv[1], sys.argv[2], sys.argv[3]
+times = {r["command"]: r for r in json.load(open(f"{work}/times.json"))["results"]}
+memory = {}
+for line in open(f"{work}/memory.tsv"):
+    name, kb = line.rstrip("\n").split("\t")
+    memory[name] = int(kb) / 1024
+
+def ms(name):
+    return times[name]["mean"] * 1e3
+
+def sd(name):
+    return times[name]["stddev"] * 1e3
+
+def verdict(ok):
+    return "met" if ok else "**not met**"
+
+out = []
+out.append(f"Measured {datetime.date.today()} on: {machine}.")
+out.append("")
+out.append("Command: `bench/run.sh` (Release build; one hyperfine run, `-N --warmup 3`, "
+           f"{min(len(r['times']) for r in times.values())}+ runs each; peak memory is the "
+           "largest maximum RSS of three runs under GNU time).")
+out.append("")
+out.append("### Whole process")
+out.append("")
+out.append("| Run | Mean ± σ | Peak memory |")
+out.append("|---|---|---|")
+for name in times:
+    out.append(f"| {name} | {ms(name):.1f} ± {sd(name):.1f} ms | {memory[name]:.1f} MB |")
+out.append("")
+out.append("| Ratio | Value | Target | |")
+out.append("|---|---|---|---|")
+for n in ("1000", "10000"):
+    r = ms(f"batch {n}") / ms(f"plain {n}")
+    out.append(f"| batch {n} / plain {n} | {r:.2f} | ≤ 4 | {verdict(r <= 4)} |")
+r = ms("batch 100000") / ms("plain 100000")
+out.append(f"| batch 100000 / plain 100000 | {r:.2f} | (no target) | |")
+r = ms("window 1000") / ms("minimal paint")
+out.append(f"| first paint, 1,000 entries / minimal Qt | {r:.2f} | ≤ 1.3 | {verdict(r <= 1.3)} |")
+for name in ("batch 100000", "window 100000"):
+    m = memory[name]
+    out.append(f"| peak memory, {name} | {m:.1f} MB | < 100 MB | {verdict(m < 100)} |")
+out.append("")
+out.append("### Load and save in process (`bench_settings -median 5`)")
+out.append("")
+rows = {}
+for rec in csv.reader(open(f"{work}/settings.csv")):
+    if len(rec) >= 4 and rec[2] == "WalltimeMilliseconds":
+        rows[(rec[0], rec[1])] = float(rec[3])
+out.append("| Operation | 10,000 | 100,000 | 100,000 / 10,000 | Linear (7–13) |")
+out.append("|---|---|---|---|---|")
+for op in ("load", "saveNewFile", "saveChangedMarks"):
+    a, b = rows.get((op, "10000")), rows.get((op, "100000"))
+    if a and b:
+        r = b / a
+        out.append(f"| {op} | {a:.1f} ms | {b:.1f} ms | {r:.1f} | {verdict(7 <= r <= 13)} |")
+
+text = open(results).read()
+begin, end = "<!-- figures: begin -->", "<!-- figures: end -->"
+head, rest = text.split(begin)
+_, tail = rest.split(end)
+open(results, "w").write(head + begin + "\n" + "\n".join(out) + "\n" + end + tail)
+print("\n".join(out))
+PY
