@@ -89,15 +89,9 @@ TfmHelp::TfmHelp(QWidget* parent)
     reHelp->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     reHelp->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     reHelp->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    reHelp->setFont(Fonts::helpFont());
-    // Eight blanks to a tab stop: the TAB of the /WAKEUP line then lands its
-    // text in the column of the lines below it.
-    reHelp->setTabStopDistance(8 *
-                               QFontMetricsF(reHelp->font()).horizontalAdvance(QLatin1Char(' ')));
     QPalette palette = reHelp->palette();
     palette.setColor(QPalette::Base, kScrollBar);
     reHelp->setPalette(palette);
-    reHelp->setPlainText(HelpLines().join(QLatin1Char('\n')));
 
     stack(this);
     layout()->addWidget(Panel1);
@@ -106,6 +100,26 @@ TfmHelp::TfmHelp(QWidget* parent)
 
     setFocusProxy(reHelp);
     reHelp->setFocus();
+}
+
+void TfmHelp::showEvent(QShowEvent* event)
+{
+    // Laying the text out loads the CJK font; a run that never shows this
+    // window should not pay for it.
+    if (!m_filled)
+        fillText();
+    QDialog::showEvent(event);
+}
+
+void TfmHelp::fillText()
+{
+    m_filled = true;
+    reHelp->setFont(Fonts::helpFont());
+    // Eight blanks to a tab stop: the TAB of the /WAKEUP line then lands its
+    // text in the column of the lines below it.
+    reHelp->setTabStopDistance(8 *
+                               QFontMetricsF(reHelp->font()).horizontalAdvance(QLatin1Char(' ')));
+    reHelp->setPlainText(HelpLines().join(QLatin1Char('\n')));
 }
 
 void TfmHelp::ShowModal()

@@ -25,11 +25,15 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // The text is put in the box when the window is first shown.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void placeFirstTime();
+    void fillText();
 
     bool m_placed = false;
+    bool m_filled = false;
 };
 
 extern TfmHelp* fmHelp;

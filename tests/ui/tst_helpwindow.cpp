@@ -49,6 +49,10 @@ private Q_SLOTS:
     void theTwentyThreeLines()
     {
         TfmHelp help;
+        // A hidden help window has not laid its text out yet; showing it does.
+        QVERIFY(help.reHelp->toPlainText().isEmpty());
+        help.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&help));
         const QStringList expected{
             QStringLiteral("本程式為利用網路傳送 MagicPacket 封包，以達到喚醒電腦"),
             QStringLiteral("開機之工具程式。"),
