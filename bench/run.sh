@@ -49,7 +49,7 @@ mkdir -p -m 700 "$work/runtime"
 probe="$PWD/$build/bench/startup/libfirst_paint_probe.so"
 plain="$PWD/$build/bench/sendto/plain_sendto"
 minimal="$PWD/$build/bench/startup/minimal_qt"
-headless=(env -u DISPLAY QT_QPA_PLATFORM=offscreen)
+headless=(env -u DISPLAY QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/runtime")
 painted=(env DISPLAY="$display" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" LD_PRELOAD="$probe")
 
 # The window runs have no arguments, so they send nothing; the probe ends them
@@ -68,6 +68,8 @@ for n in "${sizes[@]}"; do
   add "plain $n" "${headless[*]} $plain $n"
   add "batch $n" "${headless[*]} $work/$n/Arvale /WAKEUP /EXIT"
 done
+# Qt's own floor for a headless run: the minimal program, offscreen.
+add "minimal offscreen" "${headless[*]} LD_PRELOAD=$probe $minimal"
 add "minimal paint" "${painted[*]} $minimal"
 add "window 1000" "${painted[*]} $work/1000/Arvale"
 add "window 100000" "${painted[*]} $work/100000/Arvale"
@@ -136,6 +138,10 @@ for n in ("1000", "10000"):
     out.append(f"| batch {n} / plain {n} | {r:.2f} | ≤ 4 | {verdict(r <= 4)} |")
 r = ms("batch 100000") / ms("plain 100000")
 out.append(f"| batch 100000 / plain 100000 | {r:.2f} | (no target) | |")
+per = (ms("batch 10000") - ms("batch 1000")) / (ms("plain 10000") - ms("plain 1000"))
+out.append(f"| per entry, batch / plain (10,000 − 1,000) | {per:.2f} | (no target) | |")
+r = ms("minimal offscreen") / ms("plain 1000")
+out.append(f"| minimal Qt offscreen / plain 1000 | {r:.2f} | (Qt's floor) | |")
 r = ms("window 1000") / ms("minimal paint")
 out.append(f"| first paint, 1,000 entries / minimal Qt | {r:.2f} | ≤ 1.3 | {verdict(r <= 1.3)} |")
 for name in ("batch 100000", "window 100000"):
