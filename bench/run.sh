@@ -90,7 +90,7 @@ for i in "${!names[@]}"; do
   printf '%s\t%s\n' "${names[$i]}" "$peak" >>"$work/memory.tsv"
 done
 
-"$build/bench/list/bench_settings" -median 5 -csv >"$work/settings.csv"
+"$build/bench/list/bench_settings" -median 9 -csv >"$work/settings.csv"
 
 machine=$(printf '%s; %s cores; %s RAM; Linux %s; %s; Qt %s' \
   "$(lscpu | sed -n 's/^Model name: *//p' | head -n 1)" "$(nproc)" \
@@ -148,7 +148,7 @@ for name in ("batch 100000", "window 100000"):
     m = memory[name]
     out.append(f"| peak memory, {name} | {m:.1f} MB | < 100 MB | {verdict(m < 100)} |")
 out.append("")
-out.append("### Load and save in process (`bench_settings -median 5`)")
+out.append("### Load and save in process (`bench_settings -median 9`)")
 out.append("")
 rows = {}
 for rec in csv.reader(open(f"{work}/settings.csv")):
