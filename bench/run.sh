@@ -90,7 +90,10 @@ for i in "${!names[@]}"; do
   printf '%s\t%s\n' "${names[$i]}" "$peak" >>"$work/memory.tsv"
 done
 
-"$build/bench/list/bench_settings" -median 9 -csv >"$work/settings.csv"
+# On tmpfs the figures are the program's own work; on disk they also hold the
+# flush of the new file to the disk, which QSaveFile waits for.
+TMPDIR=/dev/shm "$build/bench/list/bench_settings" -median 9 -csv >"$work/settings-tmpfs.csv"
+"$build/bench/list/bench_settings" -median 9 -csv >"$work/settings-disk.csv"
 
 machine=$(printf '%s; %s cores; %s RAM; Linux %s; %s; Qt %s' \
   "$(lscpu | sed -n 's/^Model name: *//p' | head -n 1)" "$(nproc)" \
@@ -148,19 +151,21 @@ for name in ("batch 100000", "window 100000"):
     m = memory[name]
     out.append(f"| peak memory, {name} | {m:.1f} MB | < 100 MB | {verdict(m < 100)} |")
 out.append("")
-out.append("### Load and save in process (`bench_settings -median 9`)")
-out.append("")
-rows = {}
-for rec in csv.reader(open(f"{work}/settings.csv")):
-    if len(rec) >= 4 and rec[2] == "WalltimeMilliseconds":
-        rows[(rec[0], rec[1])] = float(rec[3])
-out.append("| Operation | 10,000 | 100,000 | 100,000 / 10,000 | Linear (7–13) |")
-out.append("|---|---|---|---|---|")
-for op in ("load", "saveNewFile", "saveChangedMarks"):
-    a, b = rows.get((op, "10000")), rows.get((op, "100000"))
-    if a and b:
-        r = b / a
-        out.append(f"| {op} | {a:.1f} ms | {b:.1f} ms | {r:.1f} | {verdict(7 <= r <= 13)} |")
+for where, label in (("tmpfs", "on tmpfs (/dev/shm)"), ("disk", "on disk (/tmp)")):
+    out.append(f"### Load and save in process, {label} (`bench_settings -median 9`)")
+    out.append("")
+    rows = {}
+    for rec in csv.reader(open(f"{work}/settings-{where}.csv")):
+        if len(rec) >= 4 and rec[2] == "WalltimeMilliseconds":
+            rows[(rec[0], rec[1])] = float(rec[3])
+    out.append("| Operation | 10,000 | 100,000 | 100,000 / 10,000 | Linear (7–13) |")
+    out.append("|---|---|---|---|---|")
+    for op in ("load", "saveNewFile", "saveChangedMarks"):
+        a, b = rows.get((op, "10000")), rows.get((op, "100000"))
+        if a and b:
+            r = b / a
+            out.append(f"| {op} | {a:.1f} ms | {b:.1f} ms | {r:.1f} | {verdict(7 <= r <= 13)} |")
+    out.append("")
 
 text = open(results).read()
 begin, end = "<!-- figures: begin -->", "<!-- figures: end -->"
