@@ -67,8 +67,11 @@ class FolderWatch
 public:
     explicit FolderWatch(const QString& folder) : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
     {
+        // Closes are watched only to part the opens: two identical events in a
+        // row that have not been read yet come as one, and a busy test would
+        // then see the load's open and the save's as a single open.
         if (m_fd >= 0 && inotify_add_watch(m_fd, QFile::encodeName(folder).constData(),
-                                           IN_OPEN | IN_CREATE | IN_MOVED_TO) < 0) {
+                                           IN_OPEN | IN_CLOSE | IN_CREATE | IN_MOVED_TO) < 0) {
             close(m_fd);
             m_fd = -1;
         }
@@ -222,7 +225,11 @@ private Q_SLOTS:
             watch.read(p, clock, 0);
             QCOMPARE(result.exitCode, 0);
             QVERIFY2(p.renamed && p.temporaryMade && p.saveStarted(),
-                     "the save was not seen in the folder's events");
+                     qPrintable(QStringLiteral("the save was not seen in the folder's events "
+                                               "(opens %1, temporary %2, renamed %3)")
+                                    .arg(p.settingsOpens)
+                                    .arg(p.temporaryMade)
+                                    .arg(p.renamed)));
             moments.add(p);
             const QByteArray saved = arvale.readSettings();
             QVERIFY(saved != old);
