@@ -110,6 +110,27 @@ class TestSaveFaults : public QObject
     QByteArray m_old;
     QByteArray m_new;
 
+    // The end the row expects: the new bytes (in the same file when written in
+    // place), or exit 1, the error naming the full path, and the old bytes.
+    void checkEnd(const ArvaleRun& arvale, const ArvaleRun::Result& result, bool saved,
+                  bool inPlace, ino_t inode) const
+    {
+        QVERIFY(result.finished);
+        QVERIFY2(!result.crashed, result.standardError.constData());
+        if (saved) {
+            QCOMPARE(result.exitCode, 0);
+            QVERIFY2(!result.standardError.contains("Unable"), result.standardError.constData());
+            QCOMPARE(arvale.readSettings(), m_new);
+            if (inPlace)
+                QCOMPARE(inodeOf(arvale.settingsPath()), inode);
+        } else {
+            QCOMPARE(result.exitCode, 1);
+            QVERIFY2(result.standardError.contains(failureLine(arvale)),
+                     result.standardError.constData());
+            QCOMPARE(arvale.readSettings(), m_old);
+        }
+    }
+
 public:
     // Namespaces can only be entered while the process has one thread.
     static void initMain()
@@ -177,20 +198,10 @@ private Q_SLOTS:
         arvale.setBoundByPermissions(!mountReadOnly);
 
         const ArvaleRun::Result result = arvale.wait(arvale.start({"/EXIT"}));
-        QVERIFY(result.finished);
-        QVERIFY2(!result.crashed, result.standardError.constData());
-        if (saved) {
-            QCOMPARE(result.exitCode, 0);
-            QVERIFY2(!result.standardError.contains("Unable"), result.standardError.constData());
-            QCOMPARE(arvale.readSettings(), m_new);
-            // The same file, rewritten: no temporary file took its place.
-            QCOMPARE(inodeOf(arvale.settingsPath()), inode);
-        } else {
-            QCOMPARE(result.exitCode, 1);
-            QVERIFY2(result.standardError.contains(failureLine(arvale)),
-                     result.standardError.constData());
-            QCOMPARE(arvale.readSettings(), m_old);
-        }
+        // Saved only in place: no temporary file can take the name.
+        checkEnd(arvale, result, saved, true, inode);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(folderEntries(folder),
                  (QStringList{QStringLiteral("Arvale"), QStringLiteral("Arvale.ini")}));
     }
@@ -247,19 +258,9 @@ private Q_SLOTS:
         }
 
         const ArvaleRun::Result result = arvale.wait(arvale.start({"/EXIT"}));
-        QVERIFY(result.finished);
-        QVERIFY2(!result.crashed, result.standardError.constData());
-        if (saved) {
-            QCOMPARE(result.exitCode, 0);
-            QCOMPARE(arvale.readSettings(), m_new);
-            if (inPlace)
-                QCOMPARE(inodeOf(arvale.settingsPath()), inode);
-        } else {
-            QCOMPARE(result.exitCode, 1);
-            QVERIFY2(result.standardError.contains(failureLine(arvale)),
-                     result.standardError.constData());
-            QCOMPARE(arvale.readSettings(), m_old);
-        }
+        checkEnd(arvale, result, saved, inPlace, inode);
+        if (QTest::currentTestFailed())
+            return;
         // No temporary file stays behind to hold the space.
         QCOMPARE(folderEntries(disk),
                  (QStringList{QStringLiteral("Arvale"), QStringLiteral("Arvale.ini"),

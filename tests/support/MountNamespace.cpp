@@ -12,9 +12,7 @@
 
 #ifdef Q_OS_LINUX
 
-namespace {
-
-QString failure(const char* what, const QString& path = QString())
+QString SystemFailure(const char* what, const QString& path)
 {
     const int error = errno;
     QString text = QString::fromLatin1(what);
@@ -23,17 +21,15 @@ QString failure(const char* what, const QString& path = QString())
     return text + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
 }
 
-} // namespace
-
 bool EnterPrivateMounts(QString* reason)
 {
     if (unshare(CLONE_NEWNS) != 0) {
-        *reason = failure("unshare of the mount namespace");
+        *reason = SystemFailure("unshare of the mount namespace");
         return false;
     }
     // Without this a mount made here could reach the mount namespace we came from.
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-        *reason = failure("cannot make the mounts private");
+        *reason = SystemFailure("cannot make the mounts private");
         return false;
     }
     return true;
@@ -43,14 +39,14 @@ bool MountReadOnly(const QString& folder, QString* reason)
 {
     const QByteArray path = QFile::encodeName(folder);
     if (mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) != 0) {
-        *reason = failure("cannot bind", folder);
+        *reason = SystemFailure("cannot bind", folder);
         return false;
     }
     // In a user namespace the flags the mount came with are locked: a remount
     // that dropped one would be refused, so they are all asked for again.
     struct statvfs fs;
     if (statvfs(path.constData(), &fs) != 0) {
-        *reason = failure("statvfs", folder);
+        *reason = SystemFailure("statvfs", folder);
         Unmount(folder);
         return false;
     }
@@ -63,7 +59,7 @@ bool MountReadOnly(const QString& folder, QString* reason)
             flags |= ms;
     }
     if (mount(nullptr, path.constData(), nullptr, flags, nullptr) != 0) {
-        *reason = failure("cannot make read-only", folder);
+        *reason = SystemFailure("cannot make read-only", folder);
         Unmount(folder);
         return false;
     }
@@ -75,7 +71,7 @@ bool MountTmpfs(const QString& folder, qint64 bytes, QString* reason)
     const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0755";
     if (mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
               options.constData()) != 0) {
-        *reason = failure("cannot mount a tmpfs on", folder);
+        *reason = SystemFailure("cannot mount a tmpfs on", folder);
         return false;
     }
     return true;

@@ -17,3 +17,6 @@ bool MountReadOnly(const QString& folder, QString* reason);
 bool MountTmpfs(const QString& folder, qint64 bytes, QString* reason);
 
 bool Unmount(const QString& folder);
+
+// "<what> <path>: <the text of errno>", for the reasons above.
+QString SystemFailure(const char* what, const QString& path = QString());

@@ -16,15 +16,6 @@
 
 namespace {
 
-QString failure(const char* what, const QString& path = QString())
-{
-    const int error = errno;
-    QString text = QString::fromLatin1(what);
-    if (!path.isEmpty())
-        text += QLatin1Char(' ') + path;
-    return text + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
-}
-
 // The file is removed again at once: the mount keeps what it holds.
 bool bindText(const QByteArray& text, const char* target, QString* reason)
 {
@@ -41,7 +32,7 @@ bool bindText(const QByteArray& text, const char* target, QString* reason)
     }
     file.close();
     if (mount(QFile::encodeName(path).constData(), target, nullptr, MS_BIND, nullptr) != 0) {
-        *reason = failure("cannot mount over", QString::fromLatin1(target));
+        *reason = SystemFailure("cannot mount over", QString::fromLatin1(target));
         return false;
     }
     return true;
@@ -85,7 +76,7 @@ bool EnterResolverNamespace(const QByteArray& resolvConf, QString* reason)
     for (const char* socket : {"/run/nscd/socket", "/var/run/nscd/socket"}) {
         if (QFileInfo::exists(QString::fromLatin1(socket)) &&
             mount("/dev/null", socket, nullptr, MS_BIND, nullptr) != 0) {
-            *reason = failure("cannot hide", QString::fromLatin1(socket));
+            *reason = SystemFailure("cannot hide", QString::fromLatin1(socket));
             return false;
         }
     }
@@ -96,7 +87,7 @@ bool ReplaceResolvConf(const QByteArray& resolvConf, QString* reason)
 {
     // The file under the mount is gone, and nothing mounts over a removed file.
     if (!Unmount(QStringLiteral("/etc/resolv.conf"))) {
-        *reason = failure("cannot unmount", QStringLiteral("/etc/resolv.conf"));
+        *reason = SystemFailure("cannot unmount", QStringLiteral("/etc/resolv.conf"));
         return false;
     }
     return bindText(resolvConf, "/etc/resolv.conf", reason);
