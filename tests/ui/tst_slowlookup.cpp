@@ -194,6 +194,11 @@ private:
 const QByteArray kServer = "001A2B3C4D5E=Server";
 const QByteArray kLab = "00E0AB123456=Lab 2";
 const QByteArray kSpare = "A0B1C2D3E4F5=Spare";
+// The file each wake starts from: three entries, the first and last ticked;
+// and the same file once a click has deleted the first entry.
+const QByteArray kStartFile =
+    loopbackSettings({kServer, kLab, kSpare}, {"001A2B3C4D5E=1", "A0B1C2D3E4F5=1"});
+const QByteArray kAfterDeletion = loopbackSettings({kLab, kSpare}, {"A0B1C2D3E4F5=1"});
 const QByteArray kAdded = "0123456789AB=New";
 const QByteArray kAfter = "0A0B0C0D0E0F=After";
 
@@ -361,11 +366,9 @@ private Q_SLOTS:
         if (!exists)
             names->refuse(name);
 
-        ArvaleWindow w(
-            loopbackSettings({kServer, kLab, kSpare}, {"001A2B3C4D5E=1", "A0B1C2D3E4F5=1"}));
+        ArvaleWindow w(kStartFile);
         QVERIFY(w.show());
         replaceText(w->edHost, QString::fromLatin1(name));
-        const QByteArray afterDeletion = loopbackSettings({kLab, kSpare}, {"A0B1C2D3E4F5=1"});
 
         bool inFirstWake = false;
         bool clickedDuringLookup = false;
@@ -387,7 +390,7 @@ private Q_SLOTS:
             clickEntry(w->lbMac, 0);
             QCOMPARE(w->Machines().SelectedEntry(), 0);
             click(w->btDelete);
-            QCOMPARE(w.readSettings(), afterDeletion);
+            QCOMPARE(w.readSettings(), kAfterDeletion);
             click(w->btSelectAll);
             replaceText(w->edHost, QStringLiteral("127.0.0.1"));
             Boxes::setNextAnswer(Boxes::Yes);
@@ -407,7 +410,7 @@ private Q_SLOTS:
         QCOMPARE(entries(w.window()), (Bytes{kLab, kSpare, kAdded}));
         QCOMPARE(w->Machines().CountCheckedEntries(), 3);
         QCOMPARE(w->HostText(), QByteArray("127.0.0.1"));
-        QCOMPARE(w.readSettings(), afterDeletion);
+        QCOMPARE(w.readSettings(), kAfterDeletion);
 
         // The window works on.
         Boxes::clearHistory();
@@ -453,11 +456,9 @@ private Q_SLOTS:
             }
         };
 
-        ArvaleWindow w(
-            loopbackSettings({kServer, kLab, kSpare}, {"001A2B3C4D5E=1", "A0B1C2D3E4F5=1"}));
+        ArvaleWindow w(kStartFile);
         QVERIFY(w.show());
         replaceText(w->edHost, QString::fromLatin1(name));
-        const QByteArray afterDeletion = loopbackSettings({kLab, kSpare}, {"A0B1C2D3E4F5=1"});
 
         bool inWake = false;
         bool clickedDuringLookup = false;
@@ -476,7 +477,7 @@ private Q_SLOTS:
             clickEntry(w->lbMac, 0);
             click(w->btDelete);
             QCOMPARE(entries(w.window()), (Bytes{kLab, kSpare, kAdded}));
-            QCOMPARE(w.readSettings(), afterDeletion);
+            QCOMPARE(w.readSettings(), kAfterDeletion);
             QTest::mouseClick(w->lbMac->viewport(), Qt::LeftButton, {},
                               w->lbMac->checkBoxRect(0).center());
             QVERIFY(w->Machines().IsEntryChecked(0));
@@ -499,7 +500,7 @@ private Q_SLOTS:
         QVERIFY(takeAll(atName).isEmpty());
         QCOMPARE(entries(w.window()), (Bytes{kLab, kSpare, kAdded}));
         QCOMPARE(w->Machines().CountCheckedEntries(), 2);
-        QCOMPARE(w.readSettings(), afterDeletion);
+        QCOMPARE(w.readSettings(), kAfterDeletion);
 
         // The window works on.
         Boxes::clearHistory();
