@@ -1,6 +1,6 @@
-// CutCommandLine on arbitrary bytes: the result must follow the cutting rule,
+// cutCommandLine on arbitrary bytes: the result must follow the cutting rule,
 // stated here a second way, and quoting the arguments must give them back.
-#include "app/CommandLine.h"
+#include "core/session/CommandLine.h"
 
 #include <QByteArray>
 #include <QList>
@@ -109,7 +109,7 @@ void checkCut(const QByteArray& line, const QList<QByteArray>& arguments)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QByteArray line(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const QList<QByteArray> arguments = CutCommandLine(line);
+    const QList<QByteArray> arguments = cutCommandLine(line);
     checkCut(line, arguments);
 
     // Arguments hold neither quotes nor NUL, so each can be quoted whole and
@@ -130,10 +130,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             plainIsSafe = plainIsSafe && !isSeparator(static_cast<unsigned char>(c));
         }
     }
-    if (CutCommandLine(quoted) != arguments) {
+    if (cutCommandLine(quoted) != arguments) {
         fail("the quoted arguments cut differently", line);
     }
-    if (plainIsSafe && CutCommandLine(plain) != arguments) {
+    if (plainIsSafe && cutCommandLine(plain) != arguments) {
         fail("the joined arguments cut differently", line);
     }
     return 0;

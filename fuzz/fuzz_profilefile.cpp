@@ -5,7 +5,7 @@
 //
 // Input: the last two bytes give the length of the file, taken from the
 // front; the rest drives the operations.
-#include "list/ProfileFile.h"
+#include "core/settings/ProfileFile.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -193,7 +193,7 @@ QByteArray shown(const QByteArray& text)
 int linesOf(const ProfileFile& file, const QByteArray& section, const QByteArray& key)
 {
     const QByteArray id = nameId(key);
-    const QList<QByteArray> keys = file.ReadSectionKeys(section);
+    const QList<QByteArray> keys = file.readSectionKeys(section);
     return static_cast<int>(std::count_if(keys.begin(), keys.end(),
                                           [&id](const QByteArray& k) { return nameId(k) == id; }));
 }
@@ -202,16 +202,16 @@ int linesOf(const ProfileFile& file, const QByteArray& section, const QByteArray
 // be read as a number: one that is one must read the same once written.
 void checkWalk(const ProfileFile& file, const QByteArray& section)
 {
-    file.ReadSection(section, [&](QByteArrayView key, QByteArrayView value) {
-        const QByteArray read = file.ReadString(section, key.toByteArray(), kAbsent);
+    file.readSection(section, [&](QByteArrayView key, QByteArrayView value) {
+        const QByteArray read = file.readString(section, key.toByteArray(), kAbsent);
         if (read != value) {
             fail("the walk and a lookup disagree", section, key.toByteArray(), value.toByteArray(),
                  read);
         }
         int number = 0;
-        if (ParseProfileInteger(read, &number)) {
+        if (parseProfileInteger(read, &number)) {
             int again = ~number;
-            if (!ParseProfileInteger(QByteArray::number(number), &again) || again != number) {
+            if (!parseProfileInteger(QByteArray::number(number), &again) || again != number) {
                 fail("a number does not read back", section, key.toByteArray(), read,
                      QByteArray::number(number));
             }
@@ -222,14 +222,14 @@ void checkWalk(const ProfileFile& file, const QByteArray& section)
 void checkTouched(const ProfileFile& file, const Id& id, const Touched& t, const char* when)
 {
     const auto& [section, key] = id;
-    const QByteArray read = file.ReadString(section, key, kAbsent);
+    const QByteArray read = file.readString(section, key, kAbsent);
     if (read != t.value) {
         fail(when, section, key, read, t.value);
     }
-    if (t.as == Written::Integer && file.ReadInteger(section, key, ~t.integer) != t.integer) {
+    if (t.as == Written::Integer && file.readInteger(section, key, ~t.integer) != t.integer) {
         fail("an integer reads back otherwise", section, key, read, t.value);
     }
-    if (t.as == Written::Bool && file.ReadBool(section, key, t.integer == 0) != (t.integer != 0)) {
+    if (t.as == Written::Bool && file.readBool(section, key, t.integer == 0) != (t.integer != 0)) {
         fail("a flag reads back otherwise", section, key, read, t.value);
     }
 }
@@ -276,7 +276,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<QByteArray> keys{"Top", "Left", "Host", "Mac", "Name", "0123456789AA", "a b", ""};
     for (const QByteArray& section : sections) {
         checkWalk(before, section);
-        for (const QByteArray& key : before.ReadSectionKeys(section)) {
+        for (const QByteArray& key : before.readSectionKeys(section)) {
             keys.push_back(keyName(key));
         }
     }
@@ -307,7 +307,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
 
         if (kind == 4) {
-            file.DeleteKey(section, key);
+            file.deleteKey(section, key);
             if (t.lines > 0) {
                 --t.lines;
             }
@@ -324,12 +324,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             t.integer = input.ConsumeIntegral<int>();
             t.as = Written::Integer;
             t.value = QByteArray::number(t.integer);
-            file.WriteInteger(section, key, t.integer);
+            file.writeInteger(section, key, t.integer);
         } else if (kind == 3) {
             t.integer = input.ConsumeBool() ? 1 : 0;
             t.as = Written::Bool;
             t.value = QByteArray::number(t.integer);
-            file.WriteBool(section, key, t.integer != 0);
+            file.writeBool(section, key, t.integer != 0);
         } else {
             QByteArray raw = QByteArray::fromStdString(input.ConsumeRandomLengthString(64));
             if (input.ConsumeIntegralInRange<int>(0, 7) == 0) {
@@ -341,7 +341,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             t.value = valueText(raw);
             t.as = Written::String;
-            file.WriteString(section, key, t.value);
+            file.writeString(section, key, t.value);
         }
         t.known = true;
         t.lines = std::max(t.lines, 1);
@@ -351,11 +351,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // What reads see of an uncovered duplicate line must survive the flush too.
     for (auto& [id, t] : touched) {
         if (!t.known) {
-            t.value = file.ReadString(id.first, id.second, kAbsent);
+            t.value = file.readString(id.first, id.second, kAbsent);
             t.known = true;
         }
     }
-    file.Flush();
+    file.flush();
     if (touched.empty()) {
         QFile written(path);
         const QByteArray now = written.open(QIODevice::ReadOnly) ? written.readAll() : kAbsent;
@@ -375,10 +375,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& [sectionId, section] : sectionsById) {
         checkWalk(after, section);
         std::map<QByteArray, std::pair<int, int>> lines; // key -> lines before, after
-        for (const QByteArray& key : before.ReadSectionKeys(section)) {
+        for (const QByteArray& key : before.readSectionKeys(section)) {
             ++lines[nameId(key)].first;
         }
-        for (const QByteArray& key : after.ReadSectionKeys(section)) {
+        for (const QByteArray& key : after.readSectionKeys(section)) {
             ++lines[nameId(key)].second;
         }
         for (const auto& [key, count] : lines) {
@@ -390,8 +390,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 }
                 continue;
             }
-            const QByteArray read = after.ReadString(section, key, kAbsent);
-            const QByteArray old = before.ReadString(section, key, kAbsent);
+            const QByteArray read = after.readString(section, key, kAbsent);
+            const QByteArray old = before.readString(section, key, kAbsent);
             if (read != old || count.first != count.second) {
                 fail("a key no operation touched changed", section, key, read, old);
             }

@@ -1,5 +1,5 @@
 // Load and save of the settings file with 10,000 and 100,000 entries, on
-// real files in a temporary folder, through LoadSettings and SaveSettings.
+// real files in a temporary folder, through loadSettings and saveSettings.
 // The rows without "events" measure the settings layer alone (its pauses
 // for events cost nothing); the rows with "events" let each pause run a real
 // QCoreApplication::processEvents(), as the program does.
@@ -7,8 +7,8 @@
 //   bench_settings -median 5
 //   bench_settings -median 7 -perf -perfcounter task-clock   (CPU time only,
 //       steadier on a shared machine; leaves out the wait for the disk)
-#include "list/MachineList.h"
-#include "list/Settings.h"
+#include "core/list/MachineList.h"
+#include "core/settings/Settings.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -60,10 +60,10 @@ void fill(MachineList& list, int count)
             QByteArray::number(0x00E0AB000000LL + i, 16).rightJustified(12, '0').toUpper() +
             "=PC " + QByteArray::number(i));
     }
-    list.ClearEntries();
-    list.AppendEntries(texts);
+    list.clearEntries();
+    list.appendEntries(texts);
     for (int i = 0; i < count; i += 3) {
-        list.SetEntryChecked(i, true);
+        list.setEntryChecked(i, true);
     }
 }
 
@@ -108,16 +108,16 @@ void BenchSettings::load()
         BenchHost host(false);
         fill(host.list, count);
         QFile::remove(path(count));
-        SaveSettings(path(count), host);
+        saveSettings(path(count), host);
     }
     BenchHost host(events);
-    LoadSettings(path(count), host); // warm-up
+    loadSettings(path(count), host); // warm-up
     QBENCHMARK
     {
-        LoadSettings(path(count), host);
+        loadSettings(path(count), host);
     }
-    QCOMPARE(host.list.EntryCount(), count);
-    QCOMPARE(host.list.CountCheckedEntries(), (count + 2) / 3);
+    QCOMPARE(host.list.entryCount(), count);
+    QCOMPARE(host.list.countCheckedEntries(), (count + 2) / 3);
 }
 
 void BenchSettings::saveNewFile()
@@ -126,11 +126,11 @@ void BenchSettings::saveNewFile()
     QFETCH(bool, events);
     BenchHost host(events);
     fill(host.list, count);
-    SaveSettings(path(count), host); // warm-up
+    saveSettings(path(count), host); // warm-up
     QBENCHMARK
     {
         QFile::remove(path(count));
-        SaveSettings(path(count), host);
+        saveSettings(path(count), host);
     }
     QVERIFY(QFile(path(count)).size() > count * 30);
 }
@@ -142,22 +142,22 @@ void BenchSettings::saveChangedMarks()
     BenchHost host(events);
     fill(host.list, count);
     QFile::remove(path(count));
-    SaveSettings(path(count), host);
+    saveSettings(path(count), host);
     bool checked = false;
     QBENCHMARK
     {
         // All marks flip, so the [CheckList] lines are rewritten in place.
         checked = !checked;
         if (checked) {
-            host.list.CheckAllEntries();
+            host.list.checkAllEntries();
         } else {
-            host.list.UncheckAllEntries();
+            host.list.uncheckAllEntries();
         }
-        SaveSettings(path(count), host);
+        saveSettings(path(count), host);
     }
     BenchHost loaded(false);
-    LoadSettings(path(count), loaded);
-    QCOMPARE(loaded.list.CountCheckedEntries(), checked ? count : 0);
+    loadSettings(path(count), loaded);
+    QCOMPARE(loaded.list.countCheckedEntries(), checked ? count : 0);
 }
 
 QTEST_GUILESS_MAIN(BenchSettings)

@@ -1,0 +1,108 @@
+#include "Settings.h"
+
+#include "ProfileFile.h"
+#include "core/list/EntrySplit.h"
+#include "core/list/MachineList.h"
+
+#include <exception>
+
+namespace {
+
+const QByteArray kLast = QByteArrayLiteral("Last");
+const QByteArray kMacList = QByteArrayLiteral("MacList");
+const QByteArray kCheckList = QByteArrayLiteral("CheckList");
+const QByteArray kTop = QByteArrayLiteral("Top");
+const QByteArray kLeft = QByteArrayLiteral("Left");
+const QByteArray kHost = QByteArrayLiteral("Host");
+const QByteArray kMac = QByteArrayLiteral("Mac");
+const QByteArray kName = QByteArrayLiteral("Name");
+
+// Clears the list and appends "key=value" for every key of the section, in
+// the order of their lines. No events run in between, so one insertion
+// is the same to anyone watching the list.
+void readSectionIntoList(const ProfileFile& file, const QByteArray& section, MachineList& list)
+{
+    list.clearEntries();
+    QList<QByteArray> texts;
+    file.readSection(section, [&texts](QByteArrayView key, QByteArrayView value) {
+        QByteArray text;
+        text.reserve(key.size() + 1 + value.size());
+        text.append(key).append('=').append(value);
+        texts.append(std::move(text));
+    });
+    list.appendEntries(texts);
+}
+
+} // namespace
+
+QString iniFileNameFor(const QString& executablePath)
+{
+    qsizetype last = -1;
+    for (qsizetype i = executablePath.size() - 1; i >= 0; --i) {
+        const QChar c = executablePath[i];
+        if (c == u'.' || c == u':' || c == u'\\' || c == u'/') {
+            last = i;
+            break;
+        }
+    }
+    const QString stem =
+        (last >= 0 && executablePath[last] == u'.') ? executablePath.left(last) : executablePath;
+    return stem + QStringLiteral(".ini");
+}
+
+void loadSettings(const QString& iniFileName, SettingsHost& host)
+{
+    const ProfileFile file(iniFileName);
+    host.SetWindowTop(file.readInteger(kLast, kTop, -1));
+    host.SetWindowLeft(file.readInteger(kLast, kLeft, -1));
+    host.SetHostText(file.readString(kLast, kHost, QByteArray(kDefaultHostText)));
+    host.SetMacText(file.readString(kLast, kMac, QByteArray()));
+    host.SetNameText(file.readString(kLast, kName, QByteArray()));
+
+    MachineList& list = host.Machines();
+    readSectionIntoList(file, kMacList, list);
+    for (int i = 0; i < list.entryCount(); ++i) {
+        host.ProcessPendingEvents();
+        // The events may have removed entries.
+        if (i >= list.entryCount()) {
+            break;
+        }
+        const QByteArray key = macPartOf(list.entryText(i));
+        list.setEntryChecked(i, file.readBool(kCheckList, key, false));
+    }
+}
+
+void saveSettings(const QString& iniFileName, SettingsHost& host)
+{
+    ProfileFile file(iniFileName);
+    file.writeInteger(kLast, kTop, host.WindowTop());
+    file.writeInteger(kLast, kLeft, host.WindowLeft());
+    file.writeString(kLast, kHost, host.HostText());
+    file.writeString(kLast, kName, host.NameText());
+    file.writeString(kLast, kMac, host.MacText());
+
+    MachineList& list = host.Machines();
+    for (int i = 0; i < list.entryCount(); ++i) {
+        host.ProcessPendingEvents();
+        if (i >= list.entryCount()) {
+            break;
+        }
+        const QByteArray text = list.entryText(i);
+        const QByteArray key = macPartOf(text);
+        file.writeString(kMacList, key, namePartOf(text));
+        file.writeBool(kCheckList, key, list.isEntryChecked(i));
+    }
+    file.flush();
+}
+
+void removeSavedEntry(const QString& iniFileName, const QByteArray& macPart)
+{
+    try {
+        ProfileFile file(iniFileName);
+        file.deleteKey(kMacList, macPart);
+        file.deleteKey(kCheckList, macPart);
+        file.flush();
+    } catch (const std::exception&) {
+        // The keys stay; the entry comes back at the next start.
+    }
+}

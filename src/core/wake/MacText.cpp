@@ -1,0 +1,83 @@
+#include "MacText.h"
+
+#include <QString>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+constexpr int kMacTextLength = 12;
+
+// By byte value alone: no locale, so every byte of 0x80 or above fails.
+int hexValue(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    return -1;
+}
+
+// A text from a hand-edited file may be long or hold control bytes: show its
+// start, as the list shows it, with control characters escaped.
+std::string quotedForMessage(const QByteArray& text)
+{
+    constexpr qsizetype kShown = 40;
+    const QString decoded = QString::fromLocal8Bit(text);
+    QString shown;
+    qsizetype i = 0;
+    for (; i < decoded.size() && i < kShown; ++i) {
+        const QChar c = decoded.at(i);
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            shown += c;
+    }
+    if (i < decoded.size()) {
+        if (shown.back().isHighSurrogate())
+            shown.chop(1);
+        shown += QStringLiteral("...");
+    }
+    return "\"" + shown.toLocal8Bit().toStdString() + "\"";
+}
+
+} // namespace
+
+int checkMacText(const QByteArray& text)
+{
+    if (text.size() != kMacTextLength)
+        return -1;
+    for (char c : text) {
+        if (hexValue(c) < 0)
+            return -2;
+    }
+    return 0;
+}
+
+MacBytes macBytesOf(const QByteArray& text)
+{
+    MacBytes mac{};
+    bool valid = text.size() >= kMacTextLength;
+    for (int k = 0; valid && k < 6; ++k) {
+        const int high = hexValue(text.at(2 * k));
+        const int low = hexValue(text.at(2 * k + 1));
+        valid = high >= 0 && low >= 0;
+        mac[k] = static_cast<std::uint8_t>(high * 16 + low);
+    }
+    if (!valid)
+        throw std::invalid_argument("Invalid MAC address " + quotedForMessage(text));
+    return mac;
+}
+
+QByteArray buildMagicPacket(const MacBytes& mac)
+{
+    QByteArray packet(kMagicPacketSize, '\xFF');
+    for (int row = 1; row <= 16; ++row) {
+        for (int k = 0; k < 6; ++k)
+            packet[6 * row + k] = static_cast<char>(mac[k]);
+    }
+    return packet;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <functional>
+
+class MachineList;
+class UdpSender;
+
+inline constexpr int kWakePort = 80;
+
+// Builds the packet for the MAC text (extra text after 12 digits ignored) and
+// sends it to the host text on UDP port 80.
+void sendMagicPacket(UdpSender& sender, const QByteArray& hostText, const QByteArray& macText);
+
+using HostTextSource = std::function<QByteArray()>;
+using PacketSink = std::function<void(const QByteArray& hostText, const QByteArray& entryText)>;
+
+// One send per checked entry in list order; count, entry and host text are
+// read afresh before each entry. The first failing send ends the walk.
+void wakeCheckedEntries(MachineList& list, const HostTextSource& hostText, const PacketSink& send);

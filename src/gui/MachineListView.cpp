@@ -1,0 +1,213 @@
+#include "MachineListView.h"
+
+#include "Fonts.h"
+#include "core/list/MachineList.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// Draws the rows; never toggles a mark itself (its default editorEvent
+// toggles on release and again on a double click).
+class CheckDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QRect checkRect(QStyleOptionViewItem option, const QModelIndex& index) const
+    {
+        initStyleOption(&option, index);
+        const QWidget* widget = option.widget;
+        const QStyle* style = widget ? widget->style() : QApplication::style();
+        return style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, widget);
+    }
+
+protected:
+    bool editorEvent(QEvent*, QAbstractItemModel*, const QStyleOptionViewItem&,
+                     const QModelIndex&) override
+    {
+        return false;
+    }
+};
+
+} // namespace
+
+MachineListView::MachineListView(QWidget* parent)
+    : QListView(parent), m_machines(new MachineList(this))
+{
+    setItemDelegate(new CheckDelegate(this));
+    setModel(m_machines);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUniformItemSizes(true);
+    setTextElideMode(Qt::ElideNone);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setFont(Fonts::listFont());
+
+    connect(m_machines, &MachineList::selectedEntryChanged, this, &MachineListView::syncFromList);
+    connect(m_machines, &QAbstractItemModel::rowsInserted, this, &MachineListView::syncFromList);
+    connect(m_machines, &QAbstractItemModel::rowsRemoved, this, &MachineListView::syncFromList);
+    connect(m_machines, &QAbstractItemModel::modelReset, this, &MachineListView::syncFromList);
+}
+
+QRect MachineListView::checkBoxRect(int row) const
+{
+    const QModelIndex index = m_machines->index(row);
+    if (!index.isValid())
+        return QRect();
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    return static_cast<CheckDelegate*>(itemDelegate())->checkRect(option, index);
+}
+
+bool MachineListView::onCheckBox(int row, const QPoint& pos) const
+{
+    return checkBoxRect(row).contains(pos);
+}
+
+void MachineListView::syncFromList()
+{
+    if (m_syncing)
+        return;
+    m_syncing = true;
+    const int row = m_machines->selectedEntry();
+    if (row >= 0 && row < m_machines->entryCount())
+        selectionModel()->setCurrentIndex(m_machines->index(row),
+                                          QItemSelectionModel::ClearAndSelect);
+    else
+        selectionModel()->clearSelection();
+    m_syncing = false;
+}
+
+void MachineListView::selectRow(int row)
+{
+    m_syncing = true;
+    const QModelIndex index = m_machines->index(row);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    m_syncing = false;
+    m_machines->setSelectedEntry(row);
+    scrollTo(index);
+}
+
+void MachineListView::toggleRow(int row)
+{
+    m_machines->toggleEntryCheck(row);
+}
+
+void MachineListView::selectionChanged(const QItemSelection& selected,
+                                       const QItemSelection& deselected)
+{
+    QListView::selectionChanged(selected, deselected);
+    // Only keyboard moves come through here; mouse and type-ahead select
+    // directly, and changes Qt makes on its own (row removal) defer to the list.
+    if (m_syncing || !m_userInput)
+        return;
+    const QModelIndexList rows = selectionModel()->selectedIndexes();
+    const int row = rows.isEmpty() ? -1 : rows.first().row();
+    m_syncing = true;
+    m_machines->setSelectedEntry(row);
+    m_syncing = false;
+    if (row >= 0)
+        m_userSelected = true;
+}
+
+void MachineListView::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (focusPolicy() & Qt::ClickFocus)
+        setFocus(Qt::MouseFocusReason);
+    const QPoint pos = event->position().toPoint();
+    const QModelIndex index = indexAt(pos);
+    if (!index.isValid())
+        return;
+    selectRow(index.row());
+    if (onCheckBox(index.row(), pos))
+        toggleRow(index.row());
+    Q_EMIT entryClicked();
+}
+
+void MachineListView::mouseMoveEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    // Dragging with the button down follows the pointer, without touching marks.
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (!index.isValid() || index.row() == m_machines->selectedEntry())
+        return;
+    selectRow(index.row());
+    Q_EMIT entryClicked();
+}
+
+void MachineListView::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+void MachineListView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPoint pos = event->position().toPoint();
+    const QModelIndex index = indexAt(pos);
+    if (index.isValid() && index.row() != m_machines->selectedEntry()) {
+        selectRow(index.row());
+        Q_EMIT entryClicked();
+    }
+    Q_EMIT entryDoubleClicked();
+    // The second press of the pair, as a press on the check box would do.
+    if (index.isValid() && index.row() < m_machines->entryCount() && onCheckBox(index.row(), pos))
+        toggleRow(index.row());
+}
+
+void MachineListView::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers commandKeys =
+        Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    if (event->key() == Qt::Key_Space && !(event->modifiers() & commandKeys)) {
+        const int row = m_machines->selectedEntry();
+        if (row >= 0)
+            toggleRow(row);
+        event->accept();
+        return;
+    }
+    const QString text = event->text();
+    if (!text.isEmpty() && text.at(0).isPrint() && !(event->modifiers() & commandKeys)) {
+        keyboardSearch(text);
+        event->accept();
+        return;
+    }
+    m_userInput = true;
+    m_userSelected = false;
+    QListView::keyPressEvent(event);
+    m_userInput = false;
+    if (m_userSelected) {
+        m_userSelected = false;
+        Q_EMIT entryClicked();
+    }
+}
+
+void MachineListView::keyboardSearch(const QString& search)
+{
+    if (!m_searchClock.isValid() || m_searchClock.elapsed() >= m_typeAheadInterval)
+        m_search.clear();
+    m_searchClock.start();
+    m_search += search;
+    const int count = m_machines->entryCount();
+    for (int row = 0; row < count; ++row) {
+        const QString entry = m_machines->index(row).data(Qt::DisplayRole).toString();
+        if (entry.startsWith(m_search, Qt::CaseInsensitive)) {
+            selectRow(row);
+            Q_EMIT entryClicked();
+            return;
+        }
+    }
+}

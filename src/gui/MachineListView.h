@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QListView>
+
+class MachineList;
+
+// The check list of machines over its MachineList model. Check marks are
+// toggled here, not by the delegate: a press on the check box inverts once,
+// Space inverts the selected entry, and a double click raises entryDoubleClicked
+// once after the first press, its second press inverting again on the check box.
+// The selection is the list's selectedEntry; a selection by the user (mouse,
+// arrow keys, type-ahead) raises entryClicked.
+class MachineListView : public QListView
+{
+    Q_OBJECT
+public:
+    explicit MachineListView(QWidget* parent = nullptr);
+
+    MachineList& machines() const { return *m_machines; }
+
+    // The check box area of a row, in viewport coordinates.
+    QRect checkBoxRect(int row) const;
+
+    // Type-ahead: selects the first entry whose text begins with what was
+    // typed, in any case.
+    void keyboardSearch(const QString& search) override;
+
+    // Keys typed less than this apart add up to one search text.
+    int typeAheadInterval() const { return m_typeAheadInterval; }
+    void setTypeAheadInterval(int milliseconds) { m_typeAheadInterval = milliseconds; }
+
+Q_SIGNALS:
+    void entryClicked();
+    void entryDoubleClicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void selectionChanged(const QItemSelection& selected,
+                          const QItemSelection& deselected) override;
+
+private:
+    void syncFromList();
+    void selectRow(int row);
+    void toggleRow(int row);
+    bool onCheckBox(int row, const QPoint& pos) const;
+
+    MachineList* m_machines;
+    bool m_syncing = false;
+    bool m_userInput = false;
+    bool m_userSelected = false;
+    int m_typeAheadInterval = 500;
+    QString m_search;
+    QElapsedTimer m_searchClock;
+};

@@ -1,0 +1,220 @@
+#include "MessageBoxes.h"
+
+#include "Application.h"
+#include "core/session/AppInfo.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QQueue>
+#include <QScreen>
+
+#include <cstdio>
+
+namespace {
+
+const char* const kAnswerProperty = "arvaleAnswer";
+
+struct State
+{
+    QString title;
+    bool titleSet = false;
+    std::optional<bool> headless;
+    QQueue<int> answers;
+    QList<MessageBoxes::Record> history;
+    std::function<void(const MessageBoxes::Record&)> observer;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+// Tells the close box (and Alt+F4) apart from the escape button, which
+// QMessageBox otherwise treats alike.
+class Box : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+    bool closedByFrame() const { return m_closed; }
+
+protected:
+    // Centred on the screen, not over whichever window happens to be active.
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            // move() places the frame; its size is the best guess there is.
+            const QRect area = screen->geometry();
+            const QSize frame = frameGeometry().size();
+            move(area.x() + qMax(0, (area.width() - frame.width()) / 2),
+                 area.y() + qMax(0, (area.height() - frame.height()) / 2));
+        }
+    }
+
+    void closeEvent(QCloseEvent* event) override
+    {
+        m_closed = true;
+        event->accept();
+        done(MessageBoxes::Cancel);
+    }
+
+private:
+    bool m_closed = false;
+};
+
+void writeLine(const QString& text)
+{
+    const QByteArray line =
+        (MessageBoxes::applicationTitle() + QStringLiteral(": ") + text).toLocal8Bit();
+    std::fputs(line.constData(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+void record(MessageBoxes::Kind kind, const QString& caption, const QString& text)
+{
+    const MessageBoxes::Record r{kind, caption, text};
+    state().history.append(r);
+    if (state().observer)
+        state().observer(r);
+}
+
+QString captionOf(MessageBoxes::Kind kind)
+{
+    return kind == MessageBoxes::Kind::Confirmation ? QStringLiteral("Confirm")
+                                                    : MessageBoxes::applicationTitle();
+}
+
+} // namespace
+
+QString MessageBoxes::applicationTitle()
+{
+    State& s = state();
+    if (!s.titleSet && QCoreApplication::instance())
+        return applicationTitleFor(QCoreApplication::applicationFilePath());
+    return s.title;
+}
+
+void MessageBoxes::setApplicationTitle(const QString& title)
+{
+    state().title = title;
+    state().titleSet = true;
+}
+
+bool MessageBoxes::isHeadless()
+{
+    if (state().headless)
+        return *state().headless;
+    return Application::isHeadless();
+}
+
+void MessageBoxes::setHeadless(std::optional<bool> headless)
+{
+    state().headless = headless;
+}
+
+QMessageBox* MessageBoxes::build(Kind kind, const QString& text)
+{
+    auto* box = new Box();
+    box->setWindowTitle(captionOf(kind));
+    box->setText(text);
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowModality(Qt::ApplicationModal);
+    // Every button has the same role so that all platforms keep them in
+    // the order added; the answer travels with the button.
+    const auto addButton = [box](const QString& caption, int answer) {
+        QPushButton* button = box->addButton(caption, QMessageBox::ActionRole);
+        button->setProperty(kAnswerProperty, answer);
+        return button;
+    };
+    switch (kind) {
+    case Kind::Message:
+    case Kind::Error: {
+        box->setIcon(kind == Kind::Error ? QMessageBox::Critical : QMessageBox::NoIcon);
+        QPushButton* ok = addButton(QStringLiteral("OK"), MessageBoxes::Yes);
+        box->setDefaultButton(ok);
+        box->setEscapeButton(ok);
+        break;
+    }
+    case Kind::Confirmation: {
+        box->setIcon(QMessageBox::Question);
+        QPushButton* yes = addButton(QStringLiteral("&Yes"), MessageBoxes::Yes);
+        QPushButton* no = addButton(QStringLiteral("&No"), MessageBoxes::No);
+        box->setDefaultButton(yes);
+        box->setEscapeButton(no);
+        break;
+    }
+    }
+    return box;
+}
+
+namespace {
+
+int showBox(MessageBoxes::Kind kind, const QString& text)
+{
+    Box* box = static_cast<Box*>(MessageBoxes::build(kind, text));
+    box->exec();
+    int answer = MessageBoxes::Cancel;
+    if (!box->closedByFrame() && box->clickedButton())
+        answer = box->clickedButton()->property(kAnswerProperty).toInt();
+    delete box;
+    return answer;
+}
+
+} // namespace
+
+void MessageBoxes::message(const QString& text)
+{
+    record(Kind::Message, captionOf(Kind::Message), text);
+    if (isHeadless()) {
+        writeLine(text);
+        return;
+    }
+    showBox(Kind::Message, text);
+}
+
+int MessageBoxes::confirm(const QString& text)
+{
+    record(Kind::Confirmation, captionOf(Kind::Confirmation), text);
+    if (!state().answers.isEmpty())
+        return state().answers.dequeue();
+    if (isHeadless())
+        return No;
+    return showBox(Kind::Confirmation, text);
+}
+
+void MessageBoxes::error(const QString& message)
+{
+    const QString text = errorBoxText(message);
+    record(Kind::Error, captionOf(Kind::Error), text);
+    // Errors always reach stderr; with a display the box follows.
+    writeLine(text);
+    if (isHeadless())
+        return;
+    showBox(Kind::Error, text);
+}
+
+void MessageBoxes::setNextAnswer(int answer)
+{
+    state().answers.enqueue(answer);
+}
+
+QList<MessageBoxes::Record> MessageBoxes::history()
+{
+    return state().history;
+}
+
+void MessageBoxes::clearHistory()
+{
+    state().history.clear();
+    state().answers.clear();
+}
+
+void MessageBoxes::setObserver(std::function<void(const Record&)> observer)
+{
+    state().observer = std::move(observer);
+}

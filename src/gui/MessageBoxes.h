@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QMessageBox;
+
+// The three modal boxes through which the program talks to the user.
+// Headless, no box waits: message and error boxes go to stderr as
+// "<title>: <text>" and a confirmation counts as no.
+class MessageBoxes
+{
+public:
+    enum class Kind
+    {
+        Message,
+        Confirmation,
+        Error
+    };
+    // The confirmation's answers.
+    enum Answer
+    {
+        Yes = 6,
+        No = 7,
+        Cancel = 2
+    };
+
+    struct Record
+    {
+        Kind kind;
+        QString caption;
+        QString text;
+    };
+
+    // Results and refusals: application title, no icon, one OK button.
+    static void message(const QString& text);
+    // "Confirm", question icon, &Yes (default) and &No (escape); 2 when closed.
+    static int confirm(const QString& text);
+    // Application title, stop icon, one OK; the full-stop rule is applied here.
+    static void error(const QString& message);
+
+    static QString applicationTitle();
+    static void setApplicationTitle(const QString& title);
+
+    // Unset: headless when the platform is "offscreen" or "minimal".
+    static bool isHeadless();
+    static void setHeadless(std::optional<bool> headless);
+
+    // The box as it would be shown; the caller owns it.
+    static QMessageBox* build(Kind kind, const QString& text);
+
+    // Test seam: queued answers are taken by confirmations, which are then not shown.
+    static void setNextAnswer(int answer);
+    // Every box, shown or answered, in order; the observer sees each before it shows.
+    static QList<Record> history();
+    static void clearHistory();
+    static void setObserver(std::function<void(const Record&)> observer);
+};

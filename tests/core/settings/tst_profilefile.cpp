@@ -1,0 +1,543 @@
+#include "core/settings/ProfileFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <climits>
+#include <stdexcept>
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
+}
+
+bool writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray keyLines(int count)
+{
+    QByteArray lines("[S]\r\n");
+    for (int i = 0; i < count; ++i) {
+        lines += QByteArray::number(0x001122000000LL + i, 16).rightJustified(12, '0').toUpper() +
+                 "=n" + QByteArray::number(i) + "\r\n";
+    }
+    return lines;
+}
+
+} // namespace
+
+class TestProfileFile : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+
+    void readString_data();
+    void readString();
+    void readSectionKeys_data();
+    void readSectionKeys();
+    void integerRule_data();
+    void integerRule();
+    void readIntegerAndBool_data();
+    void readIntegerAndBool();
+    void write_data();
+    void write();
+    void readsSeeOwnWrites();
+    void unchangedFileIsNotRewritten();
+    void unreadableFileIsNeverOverwritten();
+    void arbitraryBytesNeverBreakReadsOrWrites();
+
+private:
+    QString filePath() const { return m_dir.filePath(QStringLiteral("Arvale.ini")); }
+
+    QTemporaryDir m_dir;
+};
+
+void TestProfileFile::init()
+{
+    QVERIFY(m_dir.isValid());
+    QFile::remove(filePath());
+}
+
+void TestProfileFile::readString_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("section");
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QByteArray def("<default>");
+    const QByteArray long2047(2047, 'x');
+
+    QTest::newRow("plain") << QByteArray("[Last]\r\nTop=179\r\n") << QByteArray("Last")
+                           << QByteArray("Top") << QByteArray("179");
+    QTest::newRow("names ignore ascii case")
+        << QByteArray("[LAST]\r\ntOP=1\r\n") << QByteArray("last") << QByteArray("Top")
+        << QByteArray("1");
+    QTest::newRow("blanks and tabs around key and value")
+        << QByteArray("[S]\r\n \t key \t= \t v a\tl \t \r\n") << QByteArray("S")
+        << QByteArray("key") << QByteArray("v a\tl");
+    QTest::newRow("blanks around section name")
+        << QByteArray("  [ S ]  \r\nk=1\r\n") << QByteArray("S") << QByteArray("k")
+        << QByteArray("1");
+    QTest::newRow("blanks around the asked names")
+        << QByteArray("[S]\r\nk=1\r\n") << QByteArray(" S\t") << QByteArray(" k ")
+        << QByteArray("1");
+    QTest::newRow("key with inner blank") << QByteArray("[S]\r\na b = 1\r\n") << QByteArray("S")
+                                          << QByteArray("a b") << QByteArray("1");
+    QTest::newRow("double quotes") << QByteArray("[S]\r\nk=\"a b\"\r\n") << QByteArray("S")
+                                   << QByteArray("k") << QByteArray("a b");
+    QTest::newRow("single quotes")
+        << QByteArray("[S]\r\nk='a'\r\n") << QByteArray("S") << QByteArray("k") << QByteArray("a");
+    QTest::newRow("quotes keep inner blanks")
+        << QByteArray("[S]\r\nk= \" a \" \r\n") << QByteArray("S") << QByteArray("k")
+        << QByteArray(" a ");
+    QTest::newRow("only one pair of quotes")
+        << QByteArray("[S]\r\nk=\"\"a\"\"\r\n") << QByteArray("S") << QByteArray("k")
+        << QByteArray("\"a\"");
+    QTest::newRow("mismatched quotes") << QByteArray("[S]\r\nk=\"a'\r\n") << QByteArray("S")
+                                       << QByteArray("k") << QByteArray("\"a'");
+    QTest::newRow("lone quote") << QByteArray("[S]\r\nk=\"\r\n") << QByteArray("S")
+                                << QByteArray("k") << QByteArray("\"");
+    QTest::newRow("empty quotes") << QByteArray("[S]\r\nk=''\r\n") << QByteArray("S")
+                                  << QByteArray("k") << QByteArray();
+    QTest::newRow("quote inside") << QByteArray("[S]\r\nk=a\"b\"\r\n") << QByteArray("S")
+                                  << QByteArray("k") << QByteArray("a\"b\"");
+    QTest::newRow("empty value is not the default")
+        << QByteArray("[S]\r\nk=\r\n") << QByteArray("S") << QByteArray("k") << QByteArray();
+    QTest::newRow("blank value is empty")
+        << QByteArray("[S]\r\nk= \t \r\n") << QByteArray("S") << QByteArray("k") << QByteArray();
+    QTest::newRow("value holds =") << QByteArray("[S]\r\nk=a=b\r\n") << QByteArray("S")
+                                   << QByteArray("k") << QByteArray("a=b");
+    QTest::newRow("semicolon inside a value") << QByteArray("[S]\r\nk=1 ;x\r\n") << QByteArray("S")
+                                              << QByteArray("k") << QByteArray("1 ;x");
+    QTest::newRow("2047 bytes") << QByteArray("[S]\r\nk=" + long2047 + "\r\n") << QByteArray("S")
+                                << QByteArray("k") << long2047;
+    QTest::newRow("2048 bytes cut to 2047") << QByteArray("[S]\r\nk=" + long2047 + "y\r\n")
+                                            << QByteArray("S") << QByteArray("k") << long2047;
+    QTest::newRow("quotes stripped before the cut")
+        << QByteArray("[S]\r\nk=\"" + long2047 + "yz\"\r\n") << QByteArray("S") << QByteArray("k")
+        << long2047;
+    QTest::newRow("missing key") << QByteArray("[S]\r\nj=1\r\n") << QByteArray("S")
+                                 << QByteArray("k") << def;
+    QTest::newRow("missing section")
+        << QByteArray("[T]\r\nk=1\r\n") << QByteArray("S") << QByteArray("k") << def;
+    QTest::newRow("key of the next section")
+        << QByteArray("[S]\r\n[T]\r\nk=1\r\n") << QByteArray("S") << QByteArray("k") << def;
+    QTest::newRow("key before any section")
+        << QByteArray("k=1\r\n[S]\r\n") << QByteArray("S") << QByteArray("k") << def;
+    QTest::newRow("empty file") << QByteArray() << QByteArray("S") << QByteArray("k") << def;
+    QTest::newRow("duplicate key, first wins")
+        << QByteArray("[S]\r\nk=1\r\nK=2\r\n") << QByteArray("S") << QByteArray("k")
+        << QByteArray("1");
+    QTest::newRow("duplicate section, first wins")
+        << QByteArray("[S]\r\nk=1\r\n[T]\r\n[s]\r\nk=2\r\n") << QByteArray("S") << QByteArray("k")
+        << QByteArray("1");
+    QTest::newRow("keys of a later duplicate section are not seen")
+        << QByteArray("[S]\r\nk=1\r\n[s]\r\nj=2\r\n") << QByteArray("S") << QByteArray("j") << def;
+    QTest::newRow("line without =")
+        << QByteArray("[S]\r\nk\r\n") << QByteArray("S") << QByteArray("k") << def;
+    QTest::newRow("comment") << QByteArray("[S]\r\n;k=1\r\n") << QByteArray("S") << QByteArray(";k")
+                             << def;
+    QTest::newRow("header without ]") << QByteArray("[S]\r\n[T\r\nk=1\r\n") << QByteArray("S")
+                                      << QByteArray("k") << QByteArray("1");
+    QTest::newRow("lf line ends") << QByteArray("[A]\na=1\n[S]\nk=2\n") << QByteArray("S")
+                                  << QByteArray("k") << QByteArray("2");
+    QTest::newRow("cr line ends") << QByteArray("[A]\ra=1\r[S]\rk=2\r") << QByteArray("S")
+                                  << QByteArray("k") << QByteArray("2");
+    QTest::newRow("mixed line ends") << QByteArray("[A]\n\ra=1\r\r\n[S]\n\rk=2") << QByteArray("S")
+                                     << QByteArray("k") << QByteArray("2");
+    QTest::newRow("no line end at the end")
+        << QByteArray("[S]\r\nk=1") << QByteArray("S") << QByteArray("k") << QByteArray("1");
+    QTest::newRow("nul bytes") << QByteArray("[S]\r\nk\0=a\0b\r\n", 14) << QByteArray("S")
+                               << QByteArray("k\0", 2) << QByteArray("a\0b", 3);
+    QTest::newRow("big5 key and value")
+        << QByteArray("[S]\r\n\xB3\\\xA5\\=\xA4\xA4\xA4\xE5\r\n") << QByteArray("S")
+        << QByteArray("\xB3\\\xA5\\") << QByteArray("\xA4\xA4\xA4\xE5");
+    QTest::newRow("invalid utf-8")
+        << QByteArray("[S]\r\nk=\xFF\xC0\x80\xED\xA0\x80\r\n") << QByteArray("S") << QByteArray("k")
+        << QByteArray("\xFF\xC0\x80\xED\xA0\x80");
+}
+
+void TestProfileFile::readString()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, section);
+    QFETCH(QByteArray, key);
+    QFETCH(QByteArray, expected);
+    QVERIFY(writeAll(filePath(), file));
+    const ProfileFile profile(filePath());
+    QCOMPARE(profile.readString(section, key, "<default>"), expected);
+}
+
+void TestProfileFile::readSectionKeys_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("section");
+    QTest::addColumn<QList<QByteArray>>("expected");
+
+    QTest::newRow("order and spelling of the lines")
+        << QByteArray("[S]\r\nB=1\r\n a \t=2\r\nC=\r\n") << QByteArray("s")
+        << QList<QByteArray>{"B", "a", "C"};
+    QTest::newRow("duplicates listed as the lines stand")
+        << QByteArray("[S]\r\nk=1\r\nK=2\r\nj=3\r\nk=4\r\n") << QByteArray("S")
+        << QList<QByteArray>{"k", "K", "j", "k"};
+    QTest::newRow("comments, blank lines and lines without = skipped")
+        << QByteArray("[S]\r\n;c=1\r\n\r\nnothing\r\nk=1\r\n   \r\n") << QByteArray("S")
+        << QList<QByteArray>{"k"};
+    QTest::newRow("empty key") << QByteArray("[S]\r\n=x\r\n") << QByteArray("S")
+                               << QList<QByteArray>{""};
+    QTest::newRow("first of duplicate sections")
+        << QByteArray("[S]\r\na=1\r\n[S]\r\nb=1\r\n") << QByteArray("S") << QList<QByteArray>{"a"};
+    QTest::newRow("missing section")
+        << QByteArray("[T]\r\na=1\r\n") << QByteArray("S") << QList<QByteArray>();
+    QList<QByteArray> many;
+    for (int i = 0; i < 2000; ++i) {
+        many.append(QByteArray::number(0x001122000000LL + i, 16).rightJustified(12, '0').toUpper());
+    }
+    QTest::newRow("2000 keys, far beyond 16384 bytes") << keyLines(2000) << QByteArray("S") << many;
+}
+
+void TestProfileFile::readSectionKeys()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, section);
+    QFETCH(QList<QByteArray>, expected);
+    QVERIFY(writeAll(filePath(), file));
+    const ProfileFile profile(filePath());
+    QCOMPARE(profile.readSectionKeys(section), expected);
+
+    // The one-pass walk gives the same keys, each with the value a read gives.
+    QList<QByteArray> keys;
+    QList<QByteArray> values;
+    profile.readSection(section, [&](QByteArrayView key, QByteArrayView value) {
+        keys.append(key.toByteArray());
+        values.append(value.toByteArray());
+    });
+    QCOMPARE(keys, expected);
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        QCOMPARE(values[i], profile.readString(section, keys[i], "<default>"));
+    }
+}
+
+void TestProfileFile::integerRule_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<int>("value");
+
+    const auto ok = [](const char* text, int value) {
+        QTest::newRow(text) << QByteArray(text) << true << value;
+    };
+    const auto bad = [](const char* text) {
+        QTest::newRow(text) << QByteArray(text) << false << 0;
+    };
+
+    ok("0", 0);
+    ok("179", 179);
+    ok("+5", 5);
+    ok("-0", 0);
+    ok("-1", -1);
+    ok("010", 10);
+    ok("2147483647", INT_MAX);
+    ok("-2147483648", INT_MIN);
+    ok("00000000000000000000042", 42);
+    ok("$FF", 255);
+    ok("$ff", 255);
+    ok("x10", 16);
+    ok("X10", 16);
+    ok("0x10", 16);
+    ok("0X1a", 26);
+    ok("0XFFFFFFFF", -1);
+    ok("$80000000", INT_MIN);
+    ok("0x00000000000010", 16);
+    ok(" 7", 7);
+    ok("\t 7", 7);
+    ok(" $7", 7);
+    bad("");
+    bad("   ");
+    bad("7 ");
+    bad("+");
+    bad("-");
+    bad("--1");
+    bad("+-1");
+    bad("2147483648");
+    bad("-2147483649");
+    bad("99999999999999999999999");
+    bad("0x100000000");
+    bad("$1FFFFFFFF");
+    bad("-$1");
+    bad("+$1");
+    bad("-0x1");
+    bad("$");
+    bad("x");
+    bad("0x");
+    bad("0x1G");
+    bad("$ 1");
+    bad("1e3");
+    bad("1.0");
+    bad("12a");
+    bad("0b1");
+    bad("yes");
+    bad("true");
+    QTest::newRow("nul after digits") << QByteArray("1\0", 2) << false << 0;
+}
+
+void TestProfileFile::integerRule()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, valid);
+    QFETCH(int, value);
+    int parsed = 12345;
+    QCOMPARE(parseProfileInteger(text, &parsed), valid);
+    QCOMPARE(parsed, valid ? value : 12345);
+}
+
+void TestProfileFile::readIntegerAndBool_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("integer");     // with the default -1
+    QTest::addColumn<bool>("flag");       // with the default false
+    QTest::addColumn<bool>("flagOrTrue"); // with the default true
+
+    QTest::newRow("blanks around") << QByteArray("v= 7 ") << 7 << true << true;
+    QTest::newRow("quoted") << QByteArray("v=\"7\"") << 7 << true << true;
+    QTest::newRow("quoted with leading blank") << QByteArray("v=' 7'") << 7 << true << true;
+    QTest::newRow("quoted with trailing blank") << QByteArray("v='7 '") << -1 << false << true;
+    QTest::newRow("empty") << QByteArray("v=") << -1 << false << true;
+    QTest::newRow("missing") << QByteArray("w=5") << -1 << false << true;
+    QTest::newRow("0") << QByteArray("v=0") << 0 << false << false;
+    QTest::newRow("1") << QByteArray("v=1") << 1 << true << true;
+    QTest::newRow("2") << QByteArray("v=2") << 2 << true << true;
+    QTest::newRow("-1") << QByteArray("v=-1") << -1 << true << true;
+    QTest::newRow("0x10") << QByteArray("v=0x10") << 16 << true << true;
+    QTest::newRow("$0") << QByteArray("v=$0") << 0 << false << false;
+    QTest::newRow("yes") << QByteArray("v=yes") << -1 << false << true;
+    QTest::newRow("true") << QByteArray("v=true") << -1 << false << true;
+}
+
+void TestProfileFile::readIntegerAndBool()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(int, integer);
+    QFETCH(bool, flag);
+    QFETCH(bool, flagOrTrue);
+    QVERIFY(writeAll(filePath(), "[S]\r\n" + line + "\r\n"));
+    const ProfileFile profile(filePath());
+    QCOMPARE(profile.readInteger("S", "v", -1), integer);
+    QCOMPARE(profile.readBool("S", "v", false), flag);
+    QCOMPARE(profile.readBool("S", "v", true), flagOrTrue);
+}
+
+// Each row applies operations "w|section|key|value" or "d|section|key" to a
+// file (or to no file) and flushes.
+void TestProfileFile::write_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QList<QByteArray>>("ops");
+    QTest::addColumn<QByteArray>("expected");
+
+    const auto row = [](const char* name, const QByteArray& file, QList<QByteArray> ops,
+                        const QByteArray& expected) {
+        QTest::newRow(name) << true << file << ops << expected;
+    };
+
+    QTest::newRow("new file") << false << QByteArray()
+                              << QList<QByteArray>{"w|Last|Top|179", "w|Last|Left|402",
+                                                   "w|MacList|A=b|c"}
+                              << QByteArray("[Last]\r\nTop=179\r\nLeft=402\r\n"
+                                            "[MacList]\r\nA=b=c\r\n");
+    QTest::newRow("deleting in no file creates none")
+        << false << QByteArray() << QList<QByteArray>{"d|S|k"} << QByteArray("<no file>");
+    row("empty file", "", {"w|S|k|v"}, "[S]\r\nk=v\r\n");
+    row("value replaced where the line stands, key and spacing kept",
+        "[S]\r\n  KEY \t= old value  \r\nnext=1\r\n", {"w|s|key|new"},
+        "[S]\r\n  KEY \t=new\r\nnext=1\r\n");
+    row("value written unchanged", "[S]\r\n", {"w|S|k| a=b \"c\" "}, "[S]\r\nk= a=b \"c\" \r\n");
+    row("two writes, last one stays", "[S]\r\nk=1\r\n", {"w|S|k|x", "w|S|K|y"}, "[S]\r\nk=y\r\n");
+    row("new key at the end of a section that is not the last", "[A]\r\na=1\r\n\r\n[B]\r\nb=1\r\n",
+        {"w|A|c|2", "w|A|d|3"}, "[A]\r\na=1\r\nc=2\r\nd=3\r\n\r\n[B]\r\nb=1\r\n");
+    row("new key after the last key line, before closing comments and blanks",
+        "[A]\r\na=1\r\n;\r\nodd\r\nb=2\r\n; about B\r\n \t\r\n\r\n[B]\r\n", {"w|A|c|3"},
+        "[A]\r\na=1\r\n;\r\nodd\r\nb=2\r\nc=3\r\n; about B\r\n \t\r\n\r\n[B]\r\n");
+    row("section without keys: after its last non-blank line", "[A]\r\n; about A\r\n\r\n[B]\r\n",
+        {"w|A|a|1", "w|A|b|2"}, "[A]\r\n; about A\r\na=1\r\nb=2\r\n\r\n[B]\r\n");
+    row("new key in the last section", "[A]\r\na=1\r\n\r\n", {"w|A|b|2"},
+        "[A]\r\na=1\r\nb=2\r\n\r\n");
+    row("new key under a header at the end without line end", "[A]", {"w|A|a|1"}, "[A]\r\na=1\r\n");
+    row("new section after a last line without line end", "[A]\r\na=1", {"w|B|b|2"},
+        "[A]\r\na=1\r\n[B]\r\nb=2\r\n");
+    row("new section after trailing blank lines", "[A]\r\na=1\r\n\r\n", {"w|B|b|2"},
+        "[A]\r\na=1\r\n\r\n[B]\r\nb=2\r\n");
+    row("untouched lf lines keep lf, new lines get crlf", "[A]\na=1\n[B]\nb=1\n",
+        {"w|A|c|3", "w|C|k|v"}, "[A]\na=1\nc=3\r\n[B]\nb=1\n[C]\r\nk=v\r\n");
+    row("rewritten line keeps its own line end", "[A]\na=1\nb=1\n", {"w|A|a|2"}, "[A]\na=2\nb=1\n");
+    row("cr only", "[A]\ra=1\r", {"w|A|b|2", "w|A|a|0"}, "[A]\ra=0\rb=2\r\n");
+    row("section names match without case", "[last]\r\n", {"w|Last|Top|5"}, "[last]\r\nTop=5\r\n");
+    row("same value again changes nothing", "[S]\r\nk = v \r\n", {"w|S|k| v "},
+        "[S]\r\nk = v \r\n");
+    row("delete removes the line", "[A]\r\na=1\r\nb=2\r\n[B]\r\na=1\r\n", {"d|A|A"},
+        "[A]\r\nb=2\r\n[B]\r\na=1\r\n");
+    row("delete a missing key or section", "[A]\r\na=1\r\n", {"d|A|b", "d|B|a"}, "[A]\r\na=1\r\n");
+    row("delete then write appends at the end", "[A]\r\na=1\r\nb=2\r\n", {"d|A|a", "w|A|a|3"},
+        "[A]\r\nb=2\r\na=3\r\n");
+    row("delete the last line without line end", "[A]\r\na=1\r\nb=2", {"d|A|b"}, "[A]\r\na=1\r\n");
+    row("duplicate key: write hits the first, delete uncovers the second", "[A]\r\nk=1\r\nK=2\r\n",
+        {"w|A|k|x", "d|A|k", "w|A|k|y"}, "[A]\r\nK=y\r\n");
+    row("duplicate section: writes go to the first", "[A]\r\na=1\r\n[B]\r\n[a]\r\nz=1\r\n",
+        {"w|A|z|2"}, "[A]\r\na=1\r\nz=2\r\n[B]\r\n[a]\r\nz=1\r\n");
+    row("key before any section is no key of a section", "k=1\r\n", {"w|S|k|2"},
+        "k=1\r\n[S]\r\nk=2\r\n");
+    row("comments, odd lines and nul bytes kept", QByteArray("; c\r\n[S]\r\nodd\r\n\0=\0\r\n", 20),
+        {"w|S|k|v"}, QByteArray("; c\r\n[S]\r\nodd\r\n\0=\0\r\nk=v\r\n", 25));
+}
+
+void TestProfileFile::write()
+{
+    QFETCH(bool, exists);
+    QFETCH(QByteArray, file);
+    QFETCH(QList<QByteArray>, ops);
+    QFETCH(QByteArray, expected);
+    if (exists) {
+        QVERIFY(writeAll(filePath(), file));
+    }
+    ProfileFile profile(filePath());
+    for (const QByteArray& op : ops) {
+        const QList<QByteArray> parts = op.split('|');
+        if (parts[0] == "w") {
+            profile.writeString(parts[1], parts[2], parts[3]);
+        } else {
+            profile.deleteKey(parts[1], parts[2]);
+        }
+    }
+    profile.flush();
+    QCOMPARE(readAll(filePath()), expected);
+}
+
+void TestProfileFile::readsSeeOwnWrites()
+{
+    QVERIFY(writeAll(filePath(), "[S]\r\nk=1\r\n"));
+    ProfileFile profile(filePath());
+    profile.writeInteger("S", "k", -7);
+    profile.writeBool("T", "flag", true);
+    profile.writeString("S", "new", "  'x'  ");
+    QCOMPARE(profile.readInteger("S", "K", 0), -7);
+    QCOMPARE(profile.readBool("t", "FLAG", false), true);
+    QCOMPARE(profile.readString("S", "new", "d"), QByteArray("x"));
+    QCOMPARE(profile.readSectionKeys("S"), (QList<QByteArray>{"k", "new"}));
+    profile.deleteKey("S", "k");
+    QCOMPARE(profile.readString("S", "k", "gone"), QByteArray("gone"));
+    QCOMPARE(profile.readSectionKeys("S"), QList<QByteArray>{"new"});
+    QCOMPARE(profile.path(), filePath());
+    profile.flush();
+    QCOMPARE(readAll(filePath()), QByteArray("[S]\r\nnew=  'x'  \r\n[T]\r\nflag=1\r\n"));
+}
+
+void TestProfileFile::unchangedFileIsNotRewritten()
+{
+    const QByteArray bytes("[S]\nk=1\n");
+    QVERIFY(writeAll(filePath(), bytes));
+    struct stat before
+    {
+    };
+    QCOMPARE(::stat(QFile::encodeName(filePath()).constData(), &before), 0);
+    {
+        ProfileFile profile(filePath());
+        profile.writeString("S", "k", "1");
+        profile.deleteKey("S", "missing");
+        profile.flush();
+    }
+    struct stat after
+    {
+    };
+    QCOMPARE(::stat(QFile::encodeName(filePath()).constData(), &after), 0);
+    // A rewrite through a temporary file would have given the path a new inode.
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(readAll(filePath()), bytes);
+}
+
+void TestProfileFile::unreadableFileIsNeverOverwritten()
+{
+    // A folder where the file should be: it cannot be read, so it must not be replaced.
+    QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("Arvale.ini")));
+    ProfileFile profile(filePath());
+    QCOMPARE(profile.readString("S", "k", "d"), QByteArray("d"));
+    profile.flush(); // nothing to write yet
+    profile.writeString("S", "k", "v");
+    try {
+        profile.flush();
+        QFAIL("no error");
+    } catch (const std::runtime_error& e) {
+        QCOMPARE(QString::fromLocal8Bit(e.what()),
+                 QStringLiteral("Unable to write to ") + QDir::toNativeSeparators(filePath()));
+    }
+    QVERIFY(QFileInfo(filePath()).isDir());
+    QVERIFY(QDir(m_dir.path()).rmdir(QStringLiteral("Arvale.ini")));
+}
+
+// Random files of the bytes that matter to the format, random writes and
+// deletions: nothing crashes, a flushed file reads back what was written, and
+// a file that was only read is left alone.
+void TestProfileFile::arbitraryBytesNeverBreakReadsOrWrites()
+{
+    static const char alphabet[] = "[]=; \t\r\n\0\"'aAbB\xB3\\\xA4\xFF";
+    QRandomGenerator random(20240611);
+    for (int round = 0; round < 400; ++round) {
+        QByteArray bytes;
+        const int length = random.bounded(200);
+        for (int i = 0; i < length; ++i) {
+            bytes += alphabet[random.bounded(int(sizeof alphabet) - 1)];
+        }
+        QVERIFY(writeAll(filePath(), bytes));
+
+        QMap<QByteArray, QByteArray> written; // "section|key" in lower case -> value
+        {
+            ProfileFile profile(filePath());
+            for (const char* section : {"a", "A", "b", "aB"}) {
+                for (const QByteArray& key : profile.readSectionKeys(section)) {
+                    profile.readString(section, key, "d");
+                }
+            }
+            profile.flush();
+            QCOMPARE(readAll(filePath()), bytes);
+
+            const int ops = random.bounded(8);
+            for (int i = 0; i < ops; ++i) {
+                const QByteArray section(1, "aAbB"[random.bounded(4)]);
+                const QByteArray key = QByteArray(1, "abAB"[random.bounded(4)]) +
+                                       QByteArray::number(random.bounded(3));
+                const QByteArray id = (section + '|' + key).toLower();
+                if (random.bounded(4) == 0) {
+                    profile.deleteKey(section, key);
+                    written.remove(id);
+                } else {
+                    const QByteArray value = "v" + QByteArray::number(random.bounded(100));
+                    profile.writeString(section, key, value);
+                    written.insert(id, value);
+                }
+            }
+            profile.flush();
+        }
+        const ProfileFile reread(filePath());
+        for (auto it = written.cbegin(); it != written.cend(); ++it) {
+            const QList<QByteArray> id = it.key().split('|');
+            QCOMPARE(reread.readString(id[0], id[1], "<default>"), it.value());
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(TestProfileFile)
+#include "tst_profilefile.moc"

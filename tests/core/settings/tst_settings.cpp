@@ -1,0 +1,653 @@
+#include "core/list/EntrySplit.h"
+#include "core/list/MachineList.h"
+#include "core/settings/Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <stdexcept>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
+}
+
+bool writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray crlf(const QList<QByteArray>& lines)
+{
+    QByteArray bytes;
+    for (const QByteArray& line : lines) {
+        bytes += line + "\r\n";
+    }
+    return bytes;
+}
+
+QByteArray macOf(int i)
+{
+    return QByteArray::number(0x001122000000LL + i, 16).rightJustified(12, '0').toUpper();
+}
+
+// The main window as far as the settings see it, with a real list.
+class FakeHost : public SettingsHost
+{
+public:
+    int top = 0;
+    int left = 0;
+    QByteArray host = "unset";
+    QByteArray mac = "unset";
+    QByteArray name = "unset";
+    MachineList list;
+    mutable QList<QByteArray> calls; // the first ten pauses for events only
+    int events = 0;
+    std::function<void(FakeHost&)> onEvents;
+
+    int WindowTop() const override { return log("get Top"), top; }
+    int WindowLeft() const override { return log("get Left"), left; }
+    void SetWindowTop(int value) override { log("set Top"), top = value; }
+    void SetWindowLeft(int value) override { log("set Left"), left = value; }
+    QByteArray HostText() const override { return log("get Host"), host; }
+    QByteArray MacText() const override { return log("get Mac"), mac; }
+    QByteArray NameText() const override { return log("get Name"), name; }
+    void SetHostText(const QByteArray& text) override { log("set Host"), host = text; }
+    void SetMacText(const QByteArray& text) override { log("set Mac"), mac = text; }
+    void SetNameText(const QByteArray& text) override { log("set Name"), name = text; }
+    MachineList& Machines() override { return list; }
+    void ProcessPendingEvents() override
+    {
+        ++events;
+        if (events <= 10) {
+            log("events");
+        }
+        if (onEvents) {
+            onEvents(*this);
+        }
+    }
+
+    void setEntries(const QList<QByteArray>& texts, const QList<bool>& checks = {})
+    {
+        list.clearEntries();
+        list.appendEntries(texts);
+        for (int i = 0; i < checks.size(); ++i) {
+            list.setEntryChecked(i, checks[i]);
+        }
+    }
+    QList<QByteArray> entries() const
+    {
+        QList<QByteArray> texts;
+        for (int i = 0; i < list.entryCount(); ++i) {
+            texts.append(list.entryText(i));
+        }
+        return texts;
+    }
+    QList<bool> checks() const
+    {
+        QList<bool> marks;
+        for (int i = 0; i < list.entryCount(); ++i) {
+            marks.append(list.isEntryChecked(i));
+        }
+        return marks;
+    }
+
+private:
+    void log(const char* call) const { calls.append(call); }
+};
+
+} // namespace
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+
+    void iniFileNameFor_data();
+    void iniFileNameFor();
+    void noFileGivesDefaults();
+    void loadOrderAndEvents();
+    void saveOrderAndEvents();
+    void exampleFileByteForByte();
+    void load_data();
+    void load();
+    void saveAndReload_data();
+    void saveAndReload();
+    void saveIntoExistingFile_data();
+    void saveIntoExistingFile();
+    void removeOneOfTwoEntriesWithTheSameMac();
+    void removeIgnoresFailures();
+    void allOf2000EntriesLoad();
+    void eventsThatRemoveEntries();
+    void saveWhereNothingCanBeWritten_data();
+    void saveWhereNothingCanBeWritten();
+    void saveFailingMidwayKeepsTheOldFile();
+    void anyBytesLoadAndSaveKeepsEntries_data();
+    void anyBytesLoadAndSaveKeepsEntries();
+
+private:
+    QString iniPath() const { return m_dir.filePath(QStringLiteral("Arvale.ini")); }
+
+    QTemporaryDir m_dir;
+};
+
+void TestSettings::init()
+{
+    QVERIFY(m_dir.isValid());
+    QFile::remove(iniPath());
+}
+
+void TestSettings::iniFileNameFor_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected");
+
+    const auto row = [](const char* path, const char* expected) {
+        QTest::newRow(path) << QString::fromUtf8(path) << QString::fromUtf8(expected);
+    };
+    row("C:\\Tools\\Arvale.exe", "C:\\Tools\\Arvale.ini");
+    row("C:\\a.b\\Arvale.exe", "C:\\a.b\\Arvale.ini");
+    row("C:\\a.b\\Arvale", "C:\\a.b\\Arvale.ini");
+    row("C:Arvale", "C:Arvale.ini");
+    row("/opt/my.tools/Arvale", "/opt/my.tools/Arvale.ini");
+    row("/opt/tools/Arvale.bin", "/opt/tools/Arvale.ini");
+    row("/opt/tools/Wake.Me.exe", "/opt/tools/Wake.Me.ini");
+    row("/opt/tools/Arvale.", "/opt/tools/Arvale.ini");
+    row("Arvale", "Arvale.ini");
+    row("", ".ini");
+    row("/opt/\xE5\x96\x9A\xE9\x86\x92.exe", "/opt/\xE5\x96\x9A\xE9\x86\x92.ini");
+}
+
+void TestSettings::iniFileNameFor()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    QCOMPARE(::iniFileNameFor(path), expected);
+}
+
+void TestSettings::noFileGivesDefaults()
+{
+    FakeHost host;
+    host.setEntries({"A=1"});
+    host.list.setSelectedEntry(0);
+    loadSettings(iniPath(), host);
+
+    QCOMPARE(host.top, -1);
+    QCOMPARE(host.left, -1);
+    QCOMPARE(host.host, QByteArray(kDefaultHostText));
+    QCOMPARE(host.host, QByteArray("192.168.1.255"));
+    QCOMPARE(host.mac, QByteArray());
+    QCOMPARE(host.name, QByteArray());
+    QCOMPARE(host.list.entryCount(), 0);
+    QCOMPARE(host.list.selectedEntry(), -1);
+    QVERIFY(!QFile::exists(iniPath()));
+}
+
+void TestSettings::loadOrderAndEvents()
+{
+    QVERIFY(writeAll(iniPath(), crlf({"[MacList]", "A=1", "B=2", "[CheckList]", "b=1"})));
+    FakeHost host;
+    int checkedBeforeEvents = -1;
+    host.onEvents = [&](FakeHost& h) {
+        if (checkedBeforeEvents < 0) {
+            checkedBeforeEvents = h.list.countCheckedEntries();
+        }
+    };
+    loadSettings(iniPath(), host);
+    QCOMPARE(host.calls, (QList<QByteArray>{"set Top", "set Left", "set Host", "set Mac",
+                                            "set Name", "events", "events"}));
+    // The list is filled, all unchecked, before the first pause for events.
+    QCOMPARE(checkedBeforeEvents, 0);
+    QCOMPARE(host.entries(), (QList<QByteArray>{"A=1", "B=2"}));
+    QCOMPARE(host.checks(), (QList<bool>{false, true}));
+}
+
+void TestSettings::saveOrderAndEvents()
+{
+    FakeHost host;
+    host.setEntries({"A=1", "B=2", "C=3"});
+    saveSettings(iniPath(), host);
+    QCOMPARE(host.calls, (QList<QByteArray>{"get Top", "get Left", "get Host", "get Name",
+                                            "get Mac", "events", "events", "events"}));
+}
+
+void TestSettings::exampleFileByteForByte()
+{
+    const QByteArray example =
+        crlf({"[Last]", "Top=179", "Left=402", "Host=192.168.1.255", "Name=Lab 2",
+              "Mac=00E0AB123456", "[MacList]", "001A2B3C4D5E=Server", "00E0AB123456=Lab 2",
+              "[CheckList]", "001A2B3C4D5E=1", "00E0AB123456=0"});
+    FakeHost host;
+    host.top = 179;
+    host.left = 402;
+    host.host = kDefaultHostText;
+    host.mac = "00E0AB123456";
+    host.name = "Lab 2";
+    host.setEntries({"001A2B3C4D5E=Server", "00E0AB123456=Lab 2"}, {true, false});
+    host.list.setSelectedEntry(1);
+    saveSettings(iniPath(), host);
+    QCOMPARE(readAll(iniPath()), example);
+
+    FakeHost loaded;
+    loadSettings(iniPath(), loaded);
+    QCOMPARE(loaded.top, 179);
+    QCOMPARE(loaded.left, 402);
+    QCOMPARE(loaded.host, host.host);
+    QCOMPARE(loaded.mac, host.mac);
+    QCOMPARE(loaded.name, host.name);
+    QCOMPARE(loaded.entries(), host.entries());
+    QCOMPARE(loaded.checks(), host.checks());
+}
+
+void TestSettings::load_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QList<QByteArray>>("last"); // Top, Left, Host, Mac, Name as read
+    QTest::addColumn<QList<QByteArray>>("entries");
+    QTest::addColumn<QList<bool>>("checks");
+
+    const QList<QByteArray> defaults{"-1", "-1", "192.168.1.255", "", ""};
+    QTest::newRow("last section") << crlf({"[last]", "top=-20", "LEFT= 0x10 ", "Host=wol.example",
+                                           "mac='00E0AB123456'", "Name=  \"Lab 2\"  "})
+                                  << QList<QByteArray>{"-20", "16", "wol.example", "00E0AB123456",
+                                                       "Lab 2"}
+                                  << QList<QByteArray>() << QList<bool>();
+    QTest::newRow("empty host is empty, not the default")
+        << crlf({"[Last]", "Host="}) << QList<QByteArray>{"-1", "-1", "", "", ""}
+        << QList<QByteArray>() << QList<bool>();
+    QTest::newRow("positions that are no integers")
+        << crlf({"[Last]", "Top=1e3", "Left=-$1"}) << defaults << QList<QByteArray>()
+        << QList<bool>();
+    QTest::newRow("check values")
+        << crlf({"[MacList]", "A1=", "A2=", "A3=", "A4=", "A5=", "A6=", "A7=", "A8=", "[CheckList]",
+                 "A1=2", "A2=-1", "A3=0x10", "A4=yes", "A5=true", "A6=", "A7=0", "a8=1"})
+        << defaults << QList<QByteArray>{"A1=", "A2=", "A3=", "A4=", "A5=", "A6=", "A7=", "A8="}
+        << QList<bool>{true, true, true, false, false, false, false, true};
+    QTest::newRow("mac key without check key loads unchecked")
+        << crlf({"[MacList]", "0011223344AA=x", "[CheckList]"}) << defaults
+        << QList<QByteArray>{"0011223344AA=x"} << QList<bool>{false};
+    QTest::newRow("check key without mac key is never read")
+        << crlf({"[MacList]", "0011223344AA=x", "[CheckList]", "FFFFFFFFFFFF=1", "0011223344AA=1"})
+        << defaults << QList<QByteArray>{"0011223344AA=x"} << QList<bool>{true};
+    QTest::newRow("keys that are no mac texts load like any other")
+        << crlf({"[MacList]", "Lab printer=x", "12=", "[CheckList]", "lab PRINTER=1"}) << defaults
+        << QList<QByteArray>{"Lab printer=x", "12="} << QList<bool>{true, false};
+    QTest::newRow("name holding =, blanks and quotes")
+        << crlf({"[MacList]", "0011223344AA=a=b", "0011223344AB= \tx y \t", "0011223344AC=\"q\"",
+                 "0011223344AD='q\"", "0011223344AE="})
+        << defaults
+        << QList<QByteArray>{"0011223344AA=a=b", "0011223344AB=x y", "0011223344AC=q",
+                             "0011223344AD='q\"", "0011223344AE="}
+        << QList<bool>{false, false, false, false, false};
+    QTest::newRow("name cut to 2047 bytes")
+        << crlf({"[MacList]", "0011223344AA=" + QByteArray(2047, 'n') + "cut"}) << defaults
+        << QList<QByteArray>{"0011223344AA=" + QByteArray(2047, 'n')} << QList<bool>{false};
+    QTest::newRow("duplicate mac keys read the first line")
+        << crlf({"[MacList]", "0011223344AA=x", "0011223344aa=y", "[CheckList]", "0011223344AA=1",
+                 "0011223344aa=0"})
+        << defaults << QList<QByteArray>{"0011223344AA=x", "0011223344aa=x"}
+        << QList<bool>{true, true};
+}
+
+void TestSettings::load()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QList<QByteArray>, last);
+    QFETCH(QList<QByteArray>, entries);
+    QFETCH(QList<bool>, checks);
+    QVERIFY(writeAll(iniPath(), file));
+    FakeHost host;
+    loadSettings(iniPath(), host);
+    QCOMPARE((QList<QByteArray>{QByteArray::number(host.top), QByteArray::number(host.left),
+                                host.host, host.mac, host.name}),
+             last);
+    QCOMPARE(host.entries(), entries);
+    QCOMPARE(host.checks(), checks);
+    QCOMPARE(readAll(iniPath()), file);
+}
+
+// A save of a list into a new file, the file it writes, and the list the
+// next start gets from it.
+void TestSettings::saveAndReload_data()
+{
+    QTest::addColumn<QList<QByteArray>>("entries");
+    QTest::addColumn<QList<bool>>("checks");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<QList<QByteArray>>("reloaded");
+    QTest::addColumn<QList<bool>>("reloadedChecks");
+
+    const QByteArray last = crlf({"[Last]", "Top=0", "Left=0", "Host=h", "Name=n", "Mac=m"});
+    QTest::newRow("empty list writes no list sections")
+        << QList<QByteArray>() << QList<bool>() << last << QList<QByteArray>() << QList<bool>();
+    QTest::newRow("same mac part: x then y, 1 then 0")
+        << QList<QByteArray>{"0011223344AA=x", "0011223344AA=y"} << QList<bool>{true, false}
+        << last + crlf({"[MacList]", "0011223344AA=y", "[CheckList]", "0011223344AA=0"})
+        << QList<QByteArray>{"0011223344AA=y"} << QList<bool>{false};
+    QTest::newRow("mac parts differing in case are one key")
+        << QList<QByteArray>{"00e0ab123456=x", "00E0AB123456=y"} << QList<bool>{false, true}
+        << last + crlf({"[MacList]", "00e0ab123456=y", "[CheckList]", "00e0ab123456=1"})
+        << QList<QByteArray>{"00e0ab123456=y"} << QList<bool>{true};
+    QTest::newRow("name holding =")
+        << QList<QByteArray>{"0011223344AA=a=b"} << QList<bool>{true}
+        << last + crlf({"[MacList]", "0011223344AA=a=b", "[CheckList]", "0011223344AA=1"})
+        << QList<QByteArray>{"0011223344AA=a=b"} << QList<bool>{true};
+    QTest::newRow("empty name") << QList<QByteArray>{"0011223344AA="} << QList<bool>{false}
+                                << last + crlf({"[MacList]", "0011223344AA=", "[CheckList]",
+                                                "0011223344AA=0"})
+                                << QList<QByteArray>{"0011223344AA="} << QList<bool>{false};
+    QTest::newRow("blanks and quotes around names are lost")
+        << QList<QByteArray>{"0011223344AA= Lab 2\t", "0011223344AB=\"Lab 3\"", "0011223344AC='x' "}
+        << QList<bool>{false, false, false}
+        << last + crlf({"[MacList]", "0011223344AA= Lab 2\t", "0011223344AB=\"Lab 3\"",
+                        "0011223344AC='x' ", "[CheckList]", "0011223344AA=0", "0011223344AB=0",
+                        "0011223344AC=0"})
+        << QList<QByteArray>{"0011223344AA=Lab 2", "0011223344AB=Lab 3", "0011223344AC=x"}
+        << QList<bool>{false, false, false};
+    QTest::newRow("2048-byte name comes back cut")
+        << QList<QByteArray>{"0011223344AA=" + QByteArray(2048, 'n')} << QList<bool>{false}
+        << last + crlf({"[MacList]", "0011223344AA=" + QByteArray(2048, 'n'), "[CheckList]",
+                        "0011223344AA=0"})
+        << QList<QByteArray>{"0011223344AA=" + QByteArray(2047, 'n')} << QList<bool>{false};
+    QTest::newRow("big5 and invalid utf-8 bytes kept")
+        << QList<QByteArray>{"0011223344AA=\xB3\\\xA5\\\xBB\\", "0011223344AB=\xFF\xFE"}
+        << QList<bool>{true, false}
+        << last + crlf({"[MacList]", "0011223344AA=\xB3\\\xA5\\\xBB\\", "0011223344AB=\xFF\xFE",
+                        "[CheckList]", "0011223344AA=1", "0011223344AB=0"})
+        << QList<QByteArray>{"0011223344AA=\xB3\\\xA5\\\xBB\\", "0011223344AB=\xFF\xFE"}
+        << QList<bool>{true, false};
+}
+
+void TestSettings::saveAndReload()
+{
+    QFETCH(QList<QByteArray>, entries);
+    QFETCH(QList<bool>, checks);
+    QFETCH(QByteArray, expected);
+    QFETCH(QList<QByteArray>, reloaded);
+    QFETCH(QList<bool>, reloadedChecks);
+
+    FakeHost host;
+    host.host = "h";
+    host.name = "n";
+    host.mac = "m";
+    host.setEntries(entries, checks);
+    saveSettings(iniPath(), host);
+    QCOMPARE(readAll(iniPath()), expected);
+
+    FakeHost next;
+    loadSettings(iniPath(), next);
+    QCOMPARE(next.entries(), reloaded);
+    QCOMPARE(next.checks(), reloadedChecks);
+}
+
+void TestSettings::saveIntoExistingFile_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("expected"); // after a load and a save of what was loaded
+
+    QTest::newRow("check key without mac key stays")
+        << crlf({"[Last]", "Top=0", "Left=0", "Host=", "Name=", "Mac=", "[MacList]", "A=x",
+                 "[CheckList]", "ZZ=1", "A=1"})
+        << crlf({"[Last]", "Top=0", "Left=0", "Host=", "Name=", "Mac=", "[MacList]", "A=x",
+                 "[CheckList]", "ZZ=1", "A=1"});
+    QTest::newRow("mac key without check key gets =0")
+        << crlf({"[MacList]", "A=x", "B=y", "[CheckList]", "B=1", "", "; end"})
+        << crlf({"[MacList]", "A=x", "B=y", "[CheckList]", "B=1", "A=0", "", "; end", "[Last]",
+                 "Top=-1", "Left=-1", "Host=192.168.1.255", "Name=", "Mac="});
+    QTest::newRow("other lines, lf line ends and spacing kept")
+        << QByteArray("; settings\n[Last]\nTop = 5\nOld=1\n\n[MacList]\n A = x \n[Other]\nk=v\n")
+        << QByteArray("; settings\n[Last]\nTop =5\nOld=1\nLeft=-1\r\nHost=192.168.1.255\r\n"
+                      "Name=\r\nMac=\r\n\n[MacList]\n A =x\n[Other]\nk=v\n"
+                      "[CheckList]\r\nA=0\r\n");
+}
+
+void TestSettings::saveIntoExistingFile()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, expected);
+    QVERIFY(writeAll(iniPath(), file));
+    FakeHost host;
+    loadSettings(iniPath(), host);
+    saveSettings(iniPath(), host);
+    QCOMPARE(readAll(iniPath()), expected);
+}
+
+void TestSettings::removeOneOfTwoEntriesWithTheSameMac()
+{
+    QVERIFY(writeAll(iniPath(), crlf({"[MacList]", "0011223344AA=x", "0011223344BB=y",
+                                      "[CheckList]", "0011223344AA=1", "0011223344BB=0"})));
+    FakeHost host;
+    loadSettings(iniPath(), host);
+    host.list.appendEntry(makeEntryText("0011223344AA", "z"));
+    host.list.setSelectedEntry(0);
+
+    const int selected = host.list.selectedEntry();
+    removeSavedEntry(iniPath(), macPartOf(host.list.entryText(selected)));
+    host.list.removeEntry(selected);
+    QCOMPARE(readAll(iniPath()),
+             crlf({"[MacList]", "0011223344BB=y", "[CheckList]", "0011223344BB=0"}));
+
+    saveSettings(iniPath(), host);
+    FakeHost next;
+    loadSettings(iniPath(), next);
+    QCOMPARE(next.entries(), (QList<QByteArray>{"0011223344BB=y", "0011223344AA=z"}));
+    QCOMPARE(next.checks(), (QList<bool>{false, false}));
+}
+
+void TestSettings::removeIgnoresFailures()
+{
+    // No file: nothing to delete, and no file appears.
+    removeSavedEntry(iniPath(), "0011223344AA");
+    QVERIFY(!QFile::exists(iniPath()));
+
+    // A file that cannot be replaced: no error, the keys stay.
+    const QString blocker = m_dir.filePath(QStringLiteral("blocker"));
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("blocker/Arvale.ini")));
+    removeSavedEntry(blocker + QStringLiteral("/Arvale.ini"), "0011223344AA");
+    QVERIFY(QFileInfo(blocker + QStringLiteral("/Arvale.ini")).isDir());
+    QVERIFY(QDir(blocker).removeRecursively());
+}
+
+void TestSettings::allOf2000EntriesLoad()
+{
+    QList<QByteArray> lines{"[MacList]"};
+    QList<QByteArray> checks{"[CheckList]"};
+    QList<QByteArray> expected;
+    for (int i = 0; i < 2000; ++i) {
+        lines.append(macOf(i) + "=PC " + QByteArray::number(i));
+        checks.append(macOf(i) + (i % 3 == 0 ? "=1" : "=0"));
+        expected.append(lines.last());
+    }
+    QVERIFY(writeAll(iniPath(), crlf(lines + checks)));
+
+    FakeHost host;
+    loadSettings(iniPath(), host);
+    QCOMPARE(host.entries(), expected);
+    QCOMPARE(host.list.countCheckedEntries(), 667);
+    QVERIFY(host.list.isEntryChecked(1998));
+
+    host.list.appendEntry("FFEEDDCCBBAA=new");
+    saveSettings(iniPath(), host);
+    FakeHost next;
+    loadSettings(iniPath(), next);
+    QCOMPARE(next.list.entryCount(), 2001);
+    QCOMPARE(next.list.entryText(2000), QByteArray("FFEEDDCCBBAA=new"));
+    QCOMPARE(next.list.countCheckedEntries(), 667);
+}
+
+void TestSettings::eventsThatRemoveEntries()
+{
+    QVERIFY(writeAll(iniPath(),
+                     crlf({"[MacList]", "A=1", "B=2", "C=3", "[CheckList]", "A=1", "B=1", "C=1"})));
+    FakeHost host;
+    host.onEvents = [](FakeHost& h) {
+        if (h.list.entryCount() > 0) {
+            h.list.removeEntry(h.list.entryCount() - 1);
+        }
+    };
+    loadSettings(iniPath(), host); // C goes at the first pause, B at the second
+    QCOMPARE(host.entries(), QList<QByteArray>{"A=1"});
+    QCOMPARE(host.checks(), QList<bool>{true});
+
+    host.setEntries({"X=1", "Y=2", "Z=3", "W=4"});
+    host.onEvents = [](FakeHost& h) { h.list.removeEntry(0); };
+    saveSettings(iniPath(), host); // writes Y, then W
+    FakeHost next;
+    loadSettings(iniPath(), next);
+    QCOMPARE(next.entries(), (QList<QByteArray>{"A=1", "B=2", "C=3", "Y=2", "W=4"}));
+}
+
+void TestSettings::saveWhereNothingCanBeWritten_data()
+{
+    QTest::addColumn<QString>("path"); // relative to the temporary folder
+
+    // Running as root, permissions stop nothing: these fail for anyone.
+    QTest::newRow("folder that does not exist") << QStringLiteral("missing/Arvale.ini");
+    QTest::newRow("folder that is a regular file") << QStringLiteral("plain/Arvale.ini");
+}
+
+void TestSettings::saveWhereNothingCanBeWritten()
+{
+    QFETCH(QString, path);
+    QVERIFY(writeAll(m_dir.filePath(QStringLiteral("plain")), "not a folder"));
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+
+    FakeHost host;
+    loadSettings(path, host);
+    host.setEntries({"0011223344AA=x"});
+    QString message;
+    try {
+        saveSettings(path, host);
+    } catch (const std::runtime_error& e) {
+        message = QString::fromLocal8Bit(e.what());
+    }
+    QVERIFY(QDir::setCurrent(previous));
+    QCOMPARE(message, QStringLiteral("Unable to write to ") +
+                          QDir::toNativeSeparators(m_dir.filePath(path)));
+    QVERIFY(!QFileInfo::exists(m_dir.filePath(path)));
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList{QStringLiteral("plain")});
+    QFile::remove(m_dir.filePath(QStringLiteral("plain")));
+}
+
+void TestSettings::saveFailingMidwayKeepsTheOldFile()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("uses a file-size limit");
+#else
+    // The new file outgrows what the process may write: a full disk, as far
+    // as the save can tell.
+    const QByteArray old = crlf({"[Last]", "Top=1", "[MacList]", "0011223344AA=old"});
+    QVERIFY(writeAll(iniPath(), old));
+    FakeHost host;
+    loadSettings(iniPath(), host);
+    QList<QByteArray> many;
+    for (int i = 0; i < 4000; ++i) {
+        many.append(macOf(i) + "=" + QByteArray(20, 'n'));
+    }
+    host.list.appendEntries(many);
+
+    rlimit previous{};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &previous) == 0);
+    rlimit limit = previous;
+    limit.rlim_cur = 16384;
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &limit) == 0);
+    QString message;
+    try {
+        saveSettings(iniPath(), host);
+    } catch (const std::runtime_error& e) {
+        message = QString::fromLocal8Bit(e.what());
+    }
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QCOMPARE(message, QStringLiteral("Unable to write to ") + QDir::toNativeSeparators(iniPath()));
+    QCOMPARE(readAll(iniPath()), old);
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList{QStringLiteral("Arvale.ini")});
+#endif
+}
+
+void TestSettings::anyBytesLoadAndSaveKeepsEntries_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("count");       // entries loaded
+    QTest::addColumn<QByteArray>("kept"); // bytes that the save must leave in the file
+
+    QTest::newRow("nul bytes") << QByteArray("[MacList]\r\nA\0B=x\0y\r\n\0\0\0\r\n[Ch\0]\r\n", 32)
+                               << 1 << QByteArray("\0\0\0\r\n[Ch\0]\r\n", 12);
+    const QByteArray big(10 * 1024 * 1024, 'w');
+    QTest::newRow("10 MB line without =") << "[MacList]\r\nA=1\r\n" + big + "\r\nB=2\r\n"
+                                          << 2 << big + "\r\n";
+    QTest::newRow("10 MB value") << "[MacList]\r\nA=" + big + "\r\nB=2" << 2 << QByteArray("B=2");
+    QTest::newRow("10 MB key") << "[MacList]\r\n" + big + "=x\r\nB=2" << 2 << QByteArray("B=2");
+    QTest::newRow("10 MB section name")
+        << "[" + big + "]\r\nA=1\r\n[MacList]\r\nB=2" << 1 << "[" + big + "]\r\nA=1\r\n";
+    QByteArray million("[MacList]\n");
+    million.reserve(20 * 1000 * 1000);
+    for (int i = 0; i < 1000 * 1000; ++i) {
+        million += macOf(i) + "=" + QByteArray::number(i % 97) + "\n";
+    }
+    QTest::newRow("a million keys") << million << 1000 * 1000 << QByteArray("[MacList]\n");
+    QTest::newRow("no line end at the end")
+        << QByteArray("[MacList]\r\nA=1\r\nB=2") << 2 << QByteArray("A=1\r\n");
+    QTest::newRow("cr only") << QByteArray("[Last]\rTop=3\r[MacList]\rA=1\rB=2\r[CheckList]\rB=1")
+                             << 2 << QByteArray("[MacList]\rA=1\rB=2\r[CheckList]\rB=1\r\n");
+    QTest::newRow("lf only") << QByteArray("[MacList]\nA=1\n\n[CheckList]\nA=1\n") << 1
+                             << QByteArray("[MacList]\nA=1\n\n[CheckList]\nA=1\n");
+    QTest::newRow("invalid utf-8") << QByteArray("[MacList]\r\n\xC0\xAF=\xED\xA0\x80\xFF\r\n") << 1
+                                   << QByteArray("\xC0\xAF=\xED\xA0\x80\xFF\r\n");
+    QTest::newRow("big5") << QByteArray("[MacList]\r\n00E0AB123456=\xB9\xEA\xC5\xE7\xAB\xC7\r\n"
+                                        "\xB3\\\xA5\\=\xBB\\\r\n")
+                          << 2 << QByteArray("\xB3\\\xA5\\=\xBB\\\r\n");
+    QTest::newRow("comments, blanks, odd lines and duplicates")
+        << QByteArray("junk\r\n[MacList]\r\n; c=1\r\n\r\nno equals\r\n[\r\n]\r\n=empty key\r\n"
+                      "A=1\r\na=2\r\n[MacList]\r\nZ=9\r\n")
+        << 3 << QByteArray("junk\r\n[MacList]\r\n; c=1\r\n\r\nno equals\r\n[\r\n]\r\n");
+    QTest::newRow("only blank lines")
+        << QByteArray("\r\n\n\r \t\r\n") << 0 << QByteArray("\r\n\n\r \t\r\n");
+}
+
+// Whatever the file holds, the load ends, and a save then writes each
+// entry back with the bytes it was loaded with.
+void TestSettings::anyBytesLoadAndSaveKeepsEntries()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, count);
+    QFETCH(QByteArray, kept);
+    QVERIFY(writeAll(iniPath(), file));
+    file.clear();
+
+    FakeHost host;
+    loadSettings(iniPath(), host);
+    QCOMPARE(host.list.entryCount(), count);
+    QCOMPARE(host.events, count);
+    const QList<QByteArray> entries = host.entries();
+    const QList<bool> checks = host.checks();
+    saveSettings(iniPath(), host);
+
+    FakeHost next;
+    loadSettings(iniPath(), next);
+    QVERIFY(next.entries() == entries);
+    QVERIFY(next.checks() == checks);
+    QCOMPARE(next.host, host.host);
+    QVERIFY(readAll(iniPath()).contains(kept));
+}
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "tst_settings.moc"

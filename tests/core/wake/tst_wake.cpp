@@ -1,0 +1,223 @@
+#include "LoopbackNamespace.h"
+#include "LoopbackReceiver.h"
+#include "core/list/MachineList.h"
+#include "core/wake/UdpSender.h"
+#include "core/wake/Wake.h"
+
+#include <QTest>
+#include <stdexcept>
+#include <utility>
+
+namespace {
+
+using Send = std::pair<QByteArray, QByteArray>; // host text, entry text
+
+// Entries are written "text" (unchecked) or "+text" (checked).
+void fill(MachineList& list, const QByteArrayList& entries)
+{
+    for (const QByteArray& entry : entries) {
+        const bool checked = entry.startsWith('+');
+        list.appendEntry(checked ? entry.mid(1) : entry);
+        list.setEntryChecked(list.entryCount() - 1, checked);
+    }
+}
+
+QByteArrayList entryTexts(const QList<Send>& sends)
+{
+    QByteArrayList texts;
+    for (const Send& send : sends)
+        texts.append(send.second);
+    return texts;
+}
+
+} // namespace
+
+class TestWake : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void walk_data();
+    void walk();
+    void hostTextReadPerEntry();
+    void listShrinksDuringWalk_data();
+    void listShrinksDuringWalk();
+    void firstFailureEndsWalk();
+    void realSends_data();
+    void realSends();
+
+private:
+    LoopbackReceiver m_receiver;
+};
+
+void TestWake::initTestCase()
+{
+    QVERIFY2(m_receiver.bind(),
+             "cannot bind 127.0.0.1 UDP port 80: run as root or in a namespace (unshare -rn)");
+}
+
+void TestWake::walk_data()
+{
+    QTest::addColumn<QByteArrayList>("entries");
+    QTest::addColumn<QByteArrayList>("sent");
+
+    QTest::newRow("empty list") << QByteArrayList() << QByteArrayList();
+    QTest::newRow("none checked") << QByteArrayList{"0123456789AA=a", "00000000000B=b"}
+                                  << QByteArrayList();
+    QTest::newRow("list order, unchecked skipped")
+        << QByteArrayList{"+00000000000C=c", "00000000000B=b", "+00000000000A=a", "+0123456789aa"}
+        << QByteArrayList{"00000000000C=c", "00000000000A=a", "0123456789aa"};
+    QTest::newRow("duplicates sent twice") << QByteArrayList{"+0123456789AA=x", "+0123456789AA=x"}
+                                           << QByteArrayList{"0123456789AA=x", "0123456789AA=x"};
+    QTest::newRow("whole text, bad ones too")
+        << QByteArrayList{"+ZZ=hand edited", "+", "+0123456789AA=a=b"}
+        << QByteArrayList{"ZZ=hand edited", "", "0123456789AA=a=b"};
+}
+
+void TestWake::walk()
+{
+    QFETCH(QByteArrayList, entries);
+    QFETCH(QByteArrayList, sent);
+
+    MachineList list;
+    fill(list, entries);
+    QList<Send> sends;
+    wakeCheckedEntries(
+        list, [] { return QByteArrayLiteral("127.0.0.1"); },
+        [&](const QByteArray& host, const QByteArray& text) {
+            sends.append({host, text});
+        });
+    QCOMPARE(entryTexts(sends), sent);
+    for (const Send& send : sends)
+        QCOMPARE(send.first, QByteArrayLiteral("127.0.0.1"));
+}
+
+// A host text changed while a send waits applies to the entries after it.
+void TestWake::hostTextReadPerEntry()
+{
+    MachineList list;
+    fill(list, {"+00000000000A", "00000000000B", "+00000000000C", "+00000000000D"});
+    QByteArray host = QByteArrayLiteral("first");
+    int reads = 0;
+    QList<Send> sends;
+    wakeCheckedEntries(
+        list,
+        [&] {
+            ++reads;
+            return host;
+        },
+        [&](const QByteArray& hostText, const QByteArray& text) {
+            sends.append({hostText, text});
+            host = QByteArrayLiteral("after ") + text;
+        });
+    const QList<Send> expected{{"first", "00000000000A"},
+                               {"after 00000000000A", "00000000000C"},
+                               {"after 00000000000C", "00000000000D"}};
+    QCOMPARE(sends, expected);
+    QCOMPARE(reads, 3);
+}
+
+void TestWake::listShrinksDuringWalk_data()
+{
+    QTest::addColumn<int>("removeFrom"); // -1: the last entry, -2: all, else that index
+    QTest::addColumn<QByteArrayList>("sent");
+
+    QTest::newRow("last entry removed per send") << -1 << QByteArrayList{"A", "B"};
+    QTest::newRow("list cleared on the first send") << -2 << QByteArrayList{"A"};
+    QTest::newRow("first entry removed per send") << 0 << QByteArrayList{"A", "C"};
+}
+
+// A handler that runs during a lookup may remove entries; the walk must
+// follow the list as it is and never read past its end.
+void TestWake::listShrinksDuringWalk()
+{
+    QFETCH(int, removeFrom);
+    QFETCH(QByteArrayList, sent);
+
+    MachineList list;
+    fill(list, {"+A", "+B", "+C", "+D"});
+    QList<Send> sends;
+    wakeCheckedEntries(
+        list, [] { return QByteArrayLiteral("127.0.0.1"); },
+        [&](const QByteArray& host, const QByteArray& text) {
+            sends.append({host, text});
+            if (removeFrom == -2)
+                list.clearEntries();
+            else if (list.entryCount() > 0)
+                list.removeEntry(removeFrom == -1 ? list.entryCount() - 1 : removeFrom);
+        });
+    QCOMPARE(entryTexts(sends), sent);
+}
+
+void TestWake::firstFailureEndsWalk()
+{
+    MachineList list;
+    fill(list, {"+A", "B", "+C", "+D", "+E"});
+    QByteArrayList attempted;
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             wakeCheckedEntries(
+                                 list, [] { return QByteArrayLiteral("127.0.0.1"); },
+                                 [&](const QByteArray&, const QByteArray& text) {
+                                     attempted.append(text);
+                                     if (text == "C")
+                                         throw std::runtime_error("Host Lookup Canceled");
+                                 }));
+    QCOMPARE(attempted, (QByteArrayList{"A", "C"}));
+}
+
+void TestWake::realSends_data()
+{
+    QTest::addColumn<QByteArray>("host");
+    QTest::addColumn<QByteArrayList>("entries");
+    QTest::addColumn<QByteArray>("error");
+    QTest::addColumn<QByteArrayList>("received");
+
+    QTest::newRow("all sent") << QByteArrayLiteral("127.0.0.1")
+                              << QByteArrayList{"+0123456789AA=Lab", "00000000000B=off",
+                                                "+0123456789aa", "+00000000000C=x=y"}
+                              << QByteArray()
+                              << QByteArrayList{"0123456789AA", "0123456789AA", "00000000000C"};
+    QTest::newRow("hand-edited entry in the middle")
+        << QByteArrayLiteral("localhost")
+        << QByteArrayList{"+00000000000A=one", "+00000000000B=two", "+ZZ23456789AA=Bad",
+                          "+00000000000C=three"}
+        << QByteArrayLiteral("Invalid MAC address \"ZZ23456789AA=Bad\"")
+        << QByteArrayList{"00000000000A", "00000000000B"};
+    QTest::newRow("empty host text")
+        << QByteArray() << QByteArrayList{"+00000000000A", "+00000000000B"}
+        << QByteArrayLiteral("Null Remote Address") << QByteArrayList();
+}
+
+void TestWake::realSends()
+{
+    QFETCH(QByteArray, host);
+    QFETCH(QByteArrayList, entries);
+    QFETCH(QByteArray, error);
+    QFETCH(QByteArrayList, received);
+
+    m_receiver.discardPending();
+    MachineList list;
+    fill(list, entries);
+    UdpSender sender;
+    QByteArray thrown;
+    try {
+        wakeCheckedEntries(
+            list, [&] { return host; },
+            [&](const QByteArray& hostText, const QByteArray& text) {
+                sendMagicPacket(sender, hostText, text);
+            });
+    } catch (const std::exception& e) {
+        thrown = e.what();
+    }
+    QCOMPARE(thrown, error);
+
+    const auto datagrams = m_receiver.sentBefore(sender);
+    QVERIFY(datagrams);
+    QCOMPARE(datagrams->size(), received.size());
+    for (qsizetype i = 0; i < received.size(); ++i)
+        QCOMPARE(datagrams->at(i).data(), LoopbackReceiver::packetFor(received.at(i)));
+}
+
+ARVALE_LOOPBACK_TEST_MAIN(TestWake)
+#include "tst_wake.moc"
