@@ -17,37 +17,26 @@
 
 namespace {
 
-class BenchHost : public SettingsHost
+class BenchHost
 {
 public:
     explicit BenchHost(bool events) : m_events(events) {}
 
-    int top = 10;
-    int left = 20;
-    QByteArray host = kDefaultHostText;
-    QByteArray mac = "00E0AB123456";
-    QByteArray name = "Lab 2";
+    LastState last{10, 20, kDefaultHostText, "00E0AB123456", "Lab 2"};
     MachineList list;
 
-    int WindowTop() const override { return top; }
-    int WindowLeft() const override { return left; }
-    void SetWindowTop(int value) override { top = value; }
-    void SetWindowLeft(int value) override { left = value; }
-    QByteArray HostText() const override { return host; }
-    QByteArray MacText() const override { return mac; }
-    QByteArray NameText() const override { return name; }
-    void SetHostText(const QByteArray& text) override { host = text; }
-    void SetMacText(const QByteArray& text) override { mac = text; }
-    void SetNameText(const QByteArray& text) override { name = text; }
-    MachineList& Machines() override { return list; }
-    void ProcessPendingEvents() override
-    {
-        if (m_events) {
-            QCoreApplication::processEvents();
-        }
-    }
+    void load(const QString& path) { last = loadSettings(path, list, eventPass()); }
+    void save(const QString& path) { saveSettings(path, last, list, eventPass()); }
 
 private:
+    EventPass eventPass() const
+    {
+        if (!m_events) {
+            return {};
+        }
+        return [] { QCoreApplication::processEvents(); };
+    }
+
     bool m_events;
 };
 
@@ -108,13 +97,13 @@ void BenchSettings::load()
         BenchHost host(false);
         fill(host.list, count);
         QFile::remove(path(count));
-        saveSettings(path(count), host);
+        host.save(path(count));
     }
     BenchHost host(events);
-    loadSettings(path(count), host); // warm-up
+    host.load(path(count)); // warm-up
     QBENCHMARK
     {
-        loadSettings(path(count), host);
+        host.load(path(count));
     }
     QCOMPARE(host.list.entryCount(), count);
     QCOMPARE(host.list.countCheckedEntries(), (count + 2) / 3);
@@ -126,11 +115,11 @@ void BenchSettings::saveNewFile()
     QFETCH(bool, events);
     BenchHost host(events);
     fill(host.list, count);
-    saveSettings(path(count), host); // warm-up
+    host.save(path(count)); // warm-up
     QBENCHMARK
     {
         QFile::remove(path(count));
-        saveSettings(path(count), host);
+        host.save(path(count));
     }
     QVERIFY(QFile(path(count)).size() > count * 30);
 }
@@ -142,7 +131,7 @@ void BenchSettings::saveChangedMarks()
     BenchHost host(events);
     fill(host.list, count);
     QFile::remove(path(count));
-    saveSettings(path(count), host);
+    host.save(path(count));
     bool checked = false;
     QBENCHMARK
     {
@@ -153,10 +142,10 @@ void BenchSettings::saveChangedMarks()
         } else {
             host.list.uncheckAllEntries();
         }
-        saveSettings(path(count), host);
+        host.save(path(count));
     }
     BenchHost loaded(false);
-    loadSettings(path(count), loaded);
+    loaded.load(path(count));
     QCOMPARE(loaded.list.countCheckedEntries(), checked ? count : 0);
 }
 

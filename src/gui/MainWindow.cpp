@@ -152,7 +152,13 @@ MainWindow::MainWindow(const QString& executablePath, const QList<QByteArray>& a
     pnVersion->setCaption(versionCaption(executablePath));
     pnCompany->setCaption(QLatin1String(kCompanyCaption));
     IniFileName = iniFileNameFor(executablePath);
-    loadSettings(IniFileName, *this);
+    const LastState last =
+        loadSettings(IniFileName, Machines(), [this] { ProcessPendingEvents(); });
+    SetWindowTop(last.top);
+    SetWindowLeft(last.left);
+    SetHostText(last.hostText);
+    SetMacText(last.macText);
+    SetNameText(last.nameText);
     QCoreApplication::processEvents();
     runArguments(arguments, *this);
 }
@@ -161,7 +167,8 @@ MainWindow::~MainWindow()
 {
     // Runs before the controls go: the save reads the boxes and the list.
     try {
-        saveSettings(IniFileName, *this);
+        const LastState last{WindowTop(), WindowLeft(), HostText(), MacText(), NameText()};
+        saveSettings(IniFileName, last, Machines(), [this] { ProcessPendingEvents(); });
     } catch (const std::exception& e) {
         g_saveFailed = true;
         try {

@@ -19,7 +19,7 @@ class UdpSender;
 // The main window. Its construction is the whole start-up: layout, captions,
 // settings load, one pass of pending events, the arguments. Its destruction
 // saves the settings.
-class MainWindow : public QWidget, public SettingsHost, public ArgumentTarget
+class MainWindow : public QWidget, public ArgumentTarget
 {
     Q_OBJECT
 public:
@@ -64,19 +64,18 @@ public:
     void wakeCheckedEntries() override;
     void RequestEnd() override;
 
-    // SettingsHost
-    int WindowTop() const override;
-    int WindowLeft() const override;
-    void SetWindowTop(int top) override;
-    void SetWindowLeft(int left) override;
+    int WindowTop() const;
+    int WindowLeft() const;
+    void SetWindowTop(int top);
+    void SetWindowLeft(int left);
     QByteArray HostText() const override;
-    QByteArray MacText() const override;
-    QByteArray NameText() const override;
-    void SetHostText(const QByteArray& text) override;
-    void SetMacText(const QByteArray& text) override;
-    void SetNameText(const QByteArray& text) override;
-    MachineList& Machines() override;
-    void ProcessPendingEvents() override;
+    QByteArray MacText() const;
+    QByteArray NameText() const;
+    void SetHostText(const QByteArray& text);
+    void SetMacText(const QByteArray& text);
+    void SetNameText(const QByteArray& text);
+    MachineList& Machines();
+    void ProcessPendingEvents();
 
     // True once a save at exit has failed in this process; the entry turns
     // it into exit status 1.

@@ -50,19 +50,21 @@ QString iniFileNameFor(const QString& executablePath)
     return stem + QStringLiteral(".ini");
 }
 
-void loadSettings(const QString& iniFileName, SettingsHost& host)
+LastState loadSettings(const QString& iniFileName, MachineList& list, const EventPass& eventPass)
 {
     const ProfileFile file(iniFileName);
-    host.SetWindowTop(file.readInteger(kLast, kTop, -1));
-    host.SetWindowLeft(file.readInteger(kLast, kLeft, -1));
-    host.SetHostText(file.readString(kLast, kHost, QByteArray(kDefaultHostText)));
-    host.SetMacText(file.readString(kLast, kMac, QByteArray()));
-    host.SetNameText(file.readString(kLast, kName, QByteArray()));
+    LastState last;
+    last.top = file.readInteger(kLast, kTop, -1);
+    last.left = file.readInteger(kLast, kLeft, -1);
+    last.hostText = file.readString(kLast, kHost, QByteArray(kDefaultHostText));
+    last.macText = file.readString(kLast, kMac, QByteArray());
+    last.nameText = file.readString(kLast, kName, QByteArray());
 
-    MachineList& list = host.Machines();
     readSectionIntoList(file, kMacList, list);
     for (int i = 0; i < list.entryCount(); ++i) {
-        host.ProcessPendingEvents();
+        if (eventPass) {
+            eventPass();
+        }
         // The events may have removed entries.
         if (i >= list.entryCount()) {
             break;
@@ -70,20 +72,23 @@ void loadSettings(const QString& iniFileName, SettingsHost& host)
         const QByteArray key = macPartOf(list.entryText(i));
         list.setEntryChecked(i, file.readBool(kCheckList, key, false));
     }
+    return last;
 }
 
-void saveSettings(const QString& iniFileName, SettingsHost& host)
+void saveSettings(const QString& iniFileName, const LastState& last, MachineList& list,
+                  const EventPass& eventPass)
 {
     ProfileFile file(iniFileName);
-    file.writeInteger(kLast, kTop, host.WindowTop());
-    file.writeInteger(kLast, kLeft, host.WindowLeft());
-    file.writeString(kLast, kHost, host.HostText());
-    file.writeString(kLast, kName, host.NameText());
-    file.writeString(kLast, kMac, host.MacText());
+    file.writeInteger(kLast, kTop, last.top);
+    file.writeInteger(kLast, kLeft, last.left);
+    file.writeString(kLast, kHost, last.hostText);
+    file.writeString(kLast, kName, last.nameText);
+    file.writeString(kLast, kMac, last.macText);
 
-    MachineList& list = host.Machines();
     for (int i = 0; i < list.entryCount(); ++i) {
-        host.ProcessPendingEvents();
+        if (eventPass) {
+            eventPass();
+        }
         if (i >= list.entryCount()) {
             break;
         }

@@ -3,35 +3,35 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 class MachineList;
 
-// What the settings load and save need of the main window.
-class SettingsHost
+inline constexpr const char* kDefaultHostText = "192.168.1.255";
+
+// What the [Last] section keeps: the window position and the texts of the
+// three boxes. A position of -1 means none was saved.
+struct LastState
 {
-public:
-    virtual ~SettingsHost() = default;
-    virtual int WindowTop() const = 0;
-    virtual int WindowLeft() const = 0;
-    virtual void SetWindowTop(int top) = 0;
-    virtual void SetWindowLeft(int left) = 0;
-    virtual QByteArray HostText() const = 0;
-    virtual QByteArray MacText() const = 0;
-    virtual QByteArray NameText() const = 0;
-    virtual void SetHostText(const QByteArray& text) = 0;
-    virtual void SetMacText(const QByteArray& text) = 0;
-    virtual void SetNameText(const QByteArray& text) = 0;
-    virtual MachineList& Machines() = 0;
-    // Lets pending window events run between entries.
-    virtual void ProcessPendingEvents() = 0;
+    int top = -1;
+    int left = -1;
+    QByteArray hostText = kDefaultHostText;
+    QByteArray macText;
+    QByteArray nameText;
 };
+
+// Runs between list entries, so that a long load or save keeps the program
+// responsive; it may remove entries.
+using EventPass = std::function<void()>;
 
 // The executable's path with its extension replaced by ".ini".
 QString iniFileNameFor(const QString& executablePath);
 
-void loadSettings(const QString& iniFileName, SettingsHost& host);
+// Reads [Last] and fills the list from [MacList] with the marks of [CheckList].
+LastState loadSettings(const QString& iniFileName, MachineList& list,
+                       const EventPass& eventPass = {});
 // Throws std::runtime_error("Unable to write to <path>") when the file cannot be written.
-void saveSettings(const QString& iniFileName, SettingsHost& host);
+void saveSettings(const QString& iniFileName, const LastState& last, MachineList& list,
+                  const EventPass& eventPass = {});
 // Failures are ignored: the keys then stay in the file.
 void removeSavedEntry(const QString& iniFileName, const QByteArray& macPart);
-
-inline constexpr const char* kDefaultHostText = "192.168.1.255";

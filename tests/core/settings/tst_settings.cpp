@@ -43,8 +43,8 @@ QByteArray macOf(int i)
     return QByteArray::number(0x001122000000LL + i, 16).rightJustified(12, '0').toUpper();
 }
 
-// The main window as far as the settings see it, with a real list.
-class FakeHost : public SettingsHost
+// One run's state as the settings see it, with a real list.
+class FakeHost
 {
 public:
     int top = 0;
@@ -53,30 +53,21 @@ public:
     QByteArray mac = "unset";
     QByteArray name = "unset";
     MachineList list;
-    mutable QList<QByteArray> calls; // the first ten pauses for events only
     int events = 0;
     std::function<void(FakeHost&)> onEvents;
 
-    int WindowTop() const override { return log("get Top"), top; }
-    int WindowLeft() const override { return log("get Left"), left; }
-    void SetWindowTop(int value) override { log("set Top"), top = value; }
-    void SetWindowLeft(int value) override { log("set Left"), left = value; }
-    QByteArray HostText() const override { return log("get Host"), host; }
-    QByteArray MacText() const override { return log("get Mac"), mac; }
-    QByteArray NameText() const override { return log("get Name"), name; }
-    void SetHostText(const QByteArray& text) override { log("set Host"), host = text; }
-    void SetMacText(const QByteArray& text) override { log("set Mac"), mac = text; }
-    void SetNameText(const QByteArray& text) override { log("set Name"), name = text; }
-    MachineList& Machines() override { return list; }
-    void ProcessPendingEvents() override
+    void load(const QString& path)
     {
-        ++events;
-        if (events <= 10) {
-            log("events");
-        }
-        if (onEvents) {
-            onEvents(*this);
-        }
+        const LastState last = loadSettings(path, list, [this] { eventPass(); });
+        top = last.top;
+        left = last.left;
+        host = last.hostText;
+        mac = last.macText;
+        name = last.nameText;
+    }
+    void save(const QString& path)
+    {
+        saveSettings(path, LastState{top, left, host, mac, name}, list, [this] { eventPass(); });
     }
 
     void setEntries(const QList<QByteArray>& texts, const QList<bool>& checks = {})
@@ -105,7 +96,13 @@ public:
     }
 
 private:
-    void log(const char* call) const { calls.append(call); }
+    void eventPass()
+    {
+        ++events;
+        if (onEvents) {
+            onEvents(*this);
+        }
+    }
 };
 
 } // namespace
@@ -120,8 +117,8 @@ private Q_SLOTS:
     void iniFileNameFor_data();
     void iniFileNameFor();
     void noFileGivesDefaults();
-    void loadOrderAndEvents();
-    void saveOrderAndEvents();
+    void loadEventPasses();
+    void saveEventPasses();
     void exampleFileByteForByte();
     void load_data();
     void load();
@@ -184,7 +181,7 @@ void TestSettings::noFileGivesDefaults()
     FakeHost host;
     host.setEntries({"A=1"});
     host.list.setSelectedEntry(0);
-    loadSettings(iniPath(), host);
+    host.load(iniPath());
 
     QCOMPARE(host.top, -1);
     QCOMPARE(host.left, -1);
@@ -197,7 +194,7 @@ void TestSettings::noFileGivesDefaults()
     QVERIFY(!QFile::exists(iniPath()));
 }
 
-void TestSettings::loadOrderAndEvents()
+void TestSettings::loadEventPasses()
 {
     QVERIFY(writeAll(iniPath(), crlf({"[MacList]", "A=1", "B=2", "[CheckList]", "b=1"})));
     FakeHost host;
@@ -207,22 +204,20 @@ void TestSettings::loadOrderAndEvents()
             checkedBeforeEvents = h.list.countCheckedEntries();
         }
     };
-    loadSettings(iniPath(), host);
-    QCOMPARE(host.calls, (QList<QByteArray>{"set Top", "set Left", "set Host", "set Mac",
-                                            "set Name", "events", "events"}));
+    host.load(iniPath());
+    QCOMPARE(host.events, 2);
     // The list is filled, all unchecked, before the first pause for events.
     QCOMPARE(checkedBeforeEvents, 0);
     QCOMPARE(host.entries(), (QList<QByteArray>{"A=1", "B=2"}));
     QCOMPARE(host.checks(), (QList<bool>{false, true}));
 }
 
-void TestSettings::saveOrderAndEvents()
+void TestSettings::saveEventPasses()
 {
     FakeHost host;
     host.setEntries({"A=1", "B=2", "C=3"});
-    saveSettings(iniPath(), host);
-    QCOMPARE(host.calls, (QList<QByteArray>{"get Top", "get Left", "get Host", "get Name",
-                                            "get Mac", "events", "events", "events"}));
+    host.save(iniPath());
+    QCOMPARE(host.events, 3);
 }
 
 void TestSettings::exampleFileByteForByte()
@@ -239,11 +234,11 @@ void TestSettings::exampleFileByteForByte()
     host.name = "Lab 2";
     host.setEntries({"001A2B3C4D5E=Server", "00E0AB123456=Lab 2"}, {true, false});
     host.list.setSelectedEntry(1);
-    saveSettings(iniPath(), host);
+    host.save(iniPath());
     QCOMPARE(readAll(iniPath()), example);
 
     FakeHost loaded;
-    loadSettings(iniPath(), loaded);
+    loaded.load(iniPath());
     QCOMPARE(loaded.top, 179);
     QCOMPARE(loaded.left, 402);
     QCOMPARE(loaded.host, host.host);
@@ -311,7 +306,7 @@ void TestSettings::load()
     QFETCH(QList<bool>, checks);
     QVERIFY(writeAll(iniPath(), file));
     FakeHost host;
-    loadSettings(iniPath(), host);
+    host.load(iniPath());
     QCOMPARE((QList<QByteArray>{QByteArray::number(host.top), QByteArray::number(host.left),
                                 host.host, host.mac, host.name}),
              last);
@@ -384,11 +379,11 @@ void TestSettings::saveAndReload()
     host.name = "n";
     host.mac = "m";
     host.setEntries(entries, checks);
-    saveSettings(iniPath(), host);
+    host.save(iniPath());
     QCOMPARE(readAll(iniPath()), expected);
 
     FakeHost next;
-    loadSettings(iniPath(), next);
+    next.load(iniPath());
     QCOMPARE(next.entries(), reloaded);
     QCOMPARE(next.checks(), reloadedChecks);
 }
@@ -420,8 +415,8 @@ void TestSettings::saveIntoExistingFile()
     QFETCH(QByteArray, expected);
     QVERIFY(writeAll(iniPath(), file));
     FakeHost host;
-    loadSettings(iniPath(), host);
-    saveSettings(iniPath(), host);
+    host.load(iniPath());
+    host.save(iniPath());
     QCOMPARE(readAll(iniPath()), expected);
 }
 
@@ -430,7 +425,7 @@ void TestSettings::removeOneOfTwoEntriesWithTheSameMac()
     QVERIFY(writeAll(iniPath(), crlf({"[MacList]", "0011223344AA=x", "0011223344BB=y",
                                       "[CheckList]", "0011223344AA=1", "0011223344BB=0"})));
     FakeHost host;
-    loadSettings(iniPath(), host);
+    host.load(iniPath());
     host.list.appendEntry(makeEntryText("0011223344AA", "z"));
     host.list.setSelectedEntry(0);
 
@@ -440,9 +435,9 @@ void TestSettings::removeOneOfTwoEntriesWithTheSameMac()
     QCOMPARE(readAll(iniPath()),
              crlf({"[MacList]", "0011223344BB=y", "[CheckList]", "0011223344BB=0"}));
 
-    saveSettings(iniPath(), host);
+    host.save(iniPath());
     FakeHost next;
-    loadSettings(iniPath(), next);
+    next.load(iniPath());
     QCOMPARE(next.entries(), (QList<QByteArray>{"0011223344BB=y", "0011223344AA=z"}));
     QCOMPARE(next.checks(), (QList<bool>{false, false}));
 }
@@ -474,15 +469,15 @@ void TestSettings::allOf2000EntriesLoad()
     QVERIFY(writeAll(iniPath(), crlf(lines + checks)));
 
     FakeHost host;
-    loadSettings(iniPath(), host);
+    host.load(iniPath());
     QCOMPARE(host.entries(), expected);
     QCOMPARE(host.list.countCheckedEntries(), 667);
     QVERIFY(host.list.isEntryChecked(1998));
 
     host.list.appendEntry("FFEEDDCCBBAA=new");
-    saveSettings(iniPath(), host);
+    host.save(iniPath());
     FakeHost next;
-    loadSettings(iniPath(), next);
+    next.load(iniPath());
     QCOMPARE(next.list.entryCount(), 2001);
     QCOMPARE(next.list.entryText(2000), QByteArray("FFEEDDCCBBAA=new"));
     QCOMPARE(next.list.countCheckedEntries(), 667);
@@ -498,15 +493,15 @@ void TestSettings::eventsThatRemoveEntries()
             h.list.removeEntry(h.list.entryCount() - 1);
         }
     };
-    loadSettings(iniPath(), host); // C goes at the first pause, B at the second
+    host.load(iniPath()); // C goes at the first pause, B at the second
     QCOMPARE(host.entries(), QList<QByteArray>{"A=1"});
     QCOMPARE(host.checks(), QList<bool>{true});
 
     host.setEntries({"X=1", "Y=2", "Z=3", "W=4"});
     host.onEvents = [](FakeHost& h) { h.list.removeEntry(0); };
-    saveSettings(iniPath(), host); // writes Y, then W
+    host.save(iniPath()); // writes Y, then W
     FakeHost next;
-    loadSettings(iniPath(), next);
+    next.load(iniPath());
     QCOMPARE(next.entries(), (QList<QByteArray>{"A=1", "B=2", "C=3", "Y=2", "W=4"}));
 }
 
@@ -527,11 +522,11 @@ void TestSettings::saveWhereNothingCanBeWritten()
     QVERIFY(QDir::setCurrent(m_dir.path()));
 
     FakeHost host;
-    loadSettings(path, host);
+    host.load(path);
     host.setEntries({"0011223344AA=x"});
     QString message;
     try {
-        saveSettings(path, host);
+        host.save(path);
     } catch (const std::runtime_error& e) {
         message = QString::fromLocal8Bit(e.what());
     }
@@ -554,7 +549,7 @@ void TestSettings::saveFailingMidwayKeepsTheOldFile()
     const QByteArray old = crlf({"[Last]", "Top=1", "[MacList]", "0011223344AA=old"});
     QVERIFY(writeAll(iniPath(), old));
     FakeHost host;
-    loadSettings(iniPath(), host);
+    host.load(iniPath());
     QList<QByteArray> many;
     for (int i = 0; i < 4000; ++i) {
         many.append(macOf(i) + "=" + QByteArray(20, 'n'));
@@ -569,7 +564,7 @@ void TestSettings::saveFailingMidwayKeepsTheOldFile()
     QVERIFY(setrlimit(RLIMIT_FSIZE, &limit) == 0);
     QString message;
     try {
-        saveSettings(iniPath(), host);
+        host.save(iniPath());
     } catch (const std::runtime_error& e) {
         message = QString::fromLocal8Bit(e.what());
     }
@@ -634,15 +629,15 @@ void TestSettings::anyBytesLoadAndSaveKeepsEntries()
     file.clear();
 
     FakeHost host;
-    loadSettings(iniPath(), host);
+    host.load(iniPath());
     QCOMPARE(host.list.entryCount(), count);
     QCOMPARE(host.events, count);
     const QList<QByteArray> entries = host.entries();
     const QList<bool> checks = host.checks();
-    saveSettings(iniPath(), host);
+    host.save(iniPath());
 
     FakeHost next;
-    loadSettings(iniPath(), next);
+    next.load(iniPath());
     QVERIFY(next.entries() == entries);
     QVERIFY(next.checks() == checks);
     QCOMPARE(next.host, host.host);
