@@ -25,10 +25,14 @@ public:
     LastState last{10, 20, kDefaultHostText, "00E0AB123456", "Lab 2"};
     MachineList list;
 
-    void load(const QString& path) { last = loadSettings(path, list, eventPass()); }
-    void save(const QString& path) { saveSettings(path, last, list, eventPass()); }
+    void load(const QString& path) { last = loadSettings(bytesOf(path), list, eventPass()); }
+    void save(const QString& path) { saveSettings(bytesOf(path), last, list, eventPass()); }
 
 private:
+    static std::filesystem::path bytesOf(const QString& path)
+    {
+        return QFile::encodeName(path).toStdString();
+    }
     EventPass eventPass() const
     {
         if (!m_events) {

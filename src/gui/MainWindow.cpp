@@ -17,6 +17,7 @@
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +33,12 @@ QString IniFileName;
 namespace {
 
 bool g_saveFailed = false;
+
+// The settings file's path as the file layer takes it.
+std::filesystem::path settingsPath()
+{
+    return QFile::encodeName(IniFileName).toStdString();
+}
 
 const QColor kGreen(0, 128, 0);
 const QColor kWhite(255, 255, 255);
@@ -153,7 +160,7 @@ MainWindow::MainWindow(const QString& executablePath, const QList<QByteArray>& a
     pnCompany->setCaption(QLatin1String(kCompanyCaption));
     IniFileName = iniFileNameFor(executablePath);
     const LastState last =
-        loadSettings(IniFileName, Machines(), [this] { ProcessPendingEvents(); });
+        loadSettings(settingsPath(), Machines(), [this] { ProcessPendingEvents(); });
     SetWindowTop(last.top);
     SetWindowLeft(last.left);
     SetHostText(last.hostText);
@@ -168,7 +175,7 @@ MainWindow::~MainWindow()
     // Runs before the controls go: the save reads the boxes and the list.
     try {
         const LastState last{WindowTop(), WindowLeft(), HostText(), MacText(), NameText()};
-        saveSettings(IniFileName, last, Machines(), [this] { ProcessPendingEvents(); });
+        saveSettings(settingsPath(), last, Machines(), [this] { ProcessPendingEvents(); });
     } catch (const std::exception& e) {
         g_saveFailed = true;
         try {
@@ -310,7 +317,7 @@ void MainWindow::btDeleteClick()
     const int selected = Machines().selectedEntry();
     if (selected == -1)
         return;
-    removeSavedEntry(IniFileName, macPartOf(Machines().entryText(selected)));
+    removeSavedEntry(settingsPath(), macPartOf(Machines().entryText(selected)));
     Machines().removeEntry(selected);
 }
 

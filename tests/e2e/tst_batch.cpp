@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 using Bytes = QList<QByteArray>;
@@ -194,15 +196,29 @@ private Q_SLOTS:
 
     void failedSaveAtExitIsReported()
     {
-        ArvaleRun arvale;
-        // A folder where the file should be: nothing can be written there.
-        QVERIFY(QDir().mkdir(arvale.settingsPath()));
+        // No file, in a folder that allows none: the run starts with the
+        // defaults, and its save has nowhere to go. Standard error goes to a
+        // folder of its own, which stays writable.
+        QTemporaryDir base;
+        QVERIFY(base.isValid());
+        const QString folder = base.filePath(QStringLiteral("app"));
+        QVERIFY(QDir().mkdir(folder));
+        ArvaleRun arvale(QStringLiteral("Arvale"), folder);
+        QVERIFY(arvale.isValid());
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner |
+                                                  QFile::ReadGroup | QFile::ExeGroup |
+                                                  QFile::ReadOther | QFile::ExeOther));
+        const auto restore = qScopeGuard([&] {
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+        arvale.setBoundByPermissions(true);
         const auto result = arvale.run({"/EXIT"});
         QVERIFY(result.finished);
         QCOMPARE(result.exitCode, 1);
         const QByteArray expected =
             "Arvale: Unable to write to " + QFile::encodeName(arvale.settingsPath()) + ".\n";
         QVERIFY2(result.standardError.contains(expected), result.standardError.constData());
+        QVERIFY(!QFile::exists(arvale.settingsPath()));
     }
 };
 

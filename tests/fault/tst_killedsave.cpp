@@ -119,8 +119,10 @@ private:
             if (++p.settingsOpens == 2)
                 p.saveStartNs = now;
         } else if (!p.temporaryMade && (((mask & IN_OPEN) && name.startsWith('#')) ||
-                                        ((mask & IN_CREATE) && name.startsWith(kSettingsName)))) {
-            // An unnamed file (O_TMPFILE shows as "#inode"), or a named one.
+                                        ((mask & IN_CREATE) && name.startsWith(kSettingsName) &&
+                                         !name.endsWith(".lock")))) {
+            // An unnamed file (O_TMPFILE shows as "#inode"), or a named one;
+            // not the save's lock file, made before it reads.
             p.temporaryMade = true;
             p.temporaryNs = now;
         } else if ((mask & IN_MOVED_TO) && name == kSettingsName && !p.renamed) {
@@ -304,6 +306,8 @@ private Q_SLOTS:
         left.removeAll(QStringLiteral("Arvale"));
         left.removeAll(QString::fromLatin1(kSettingsName));
         left.removeAll(QStringLiteral("stderr.txt"));
+        // A kill while the lock was held leaves its file, empty; the next save takes it.
+        left.removeAll(QString::fromLatin1(kSettingsName + ".lock"));
         int wholeLeft = 0;
         for (const QString& name : left) {
             QFile file(QDir(arvale.folder()).filePath(name));

@@ -1,24 +1,43 @@
 #pragma once
 
+#include "ProfileLines.h"
+#include "ProfileLock.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
-#include <QString>
 
+#include <filesystem>
 #include <functional>
 
 // An INI file in the private-profile dialect, read once into memory and
 // written back whole, atomically, by flush(). Every line that no write or
 // deletion touches is kept byte for byte.
+//
+// The parts: ProfileLines holds the lines and their index (NameIndex),
+// ProfileStorage reads and durably writes the bytes, ProfileLock makes an
+// update exclusive, ProfileInteger is the integer rule. This class is the
+// reads and edits.
 class ProfileFile
 {
 public:
-    explicit ProfileFile(const QString& path); // reads the file if it exists
-    ~ProfileFile();
-    ProfileFile(const ProfileFile&) = delete;
-    ProfileFile& operator=(const ProfileFile&) = delete;
+    enum Mode
+    {
+        // A look at the file as it is now, for the load at start-up: the
+        // rename of every save is atomic, so no lock is needed.
+        ForReading,
+        // A read-change-write: the lock is held from before the read until
+        // the object goes, and a file that cannot be read cannot be written.
+        ForUpdate
+    };
 
-    QString path() const;
+    // Reads the file; no file gives an empty one. A file that exists but
+    // cannot be read throws SettingsReadError ForReading, and
+    // std::runtime_error "Unable to write to <full path>" ForUpdate, as does
+    // a lock that cannot be had.
+    explicit ProfileFile(const std::filesystem::path& path, Mode mode = ForReading);
+
+    const std::filesystem::path& path() const { return m_path; }
 
     QByteArray readString(const QByteArray& section, const QByteArray& key,
                           const QByteArray& defaultValue) const;
@@ -41,10 +60,8 @@ public:
     void flush();
 
 private:
-    struct Impl;
-    Impl* d;
+    std::filesystem::path m_path;
+    ProfileLock m_lock; // taken before the lines are read, let go after they are written
+    ProfileLines m_lines;
+    bool m_dirty = false;
 };
-
-// Integer rule of the file: decimal with optional sign, or $/x/X/0x/0X hex
-// (32 bits, read as signed). Returns false for anything else.
-bool parseProfileInteger(const QByteArray& text, int* value);

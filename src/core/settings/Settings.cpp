@@ -50,7 +50,8 @@ QString iniFileNameFor(const QString& executablePath)
     return stem + QStringLiteral(".ini");
 }
 
-LastState loadSettings(const QString& iniFileName, MachineList& list, const EventPass& eventPass)
+LastState loadSettings(const std::filesystem::path& iniFileName, MachineList& list,
+                       const EventPass& eventPass)
 {
     const ProfileFile file(iniFileName);
     LastState last;
@@ -75,10 +76,11 @@ LastState loadSettings(const QString& iniFileName, MachineList& list, const Even
     return last;
 }
 
-void saveSettings(const QString& iniFileName, const LastState& last, MachineList& list,
-                  const EventPass& eventPass)
+void saveSettings(const std::filesystem::path& iniFileName, const LastState& last,
+                  MachineList& list, const EventPass& eventPass)
 {
-    ProfileFile file(iniFileName);
+    // Exclusive from the read to the write: another copy's additions stay.
+    ProfileFile file(iniFileName, ProfileFile::ForUpdate);
     file.writeInteger(kLast, kTop, last.top);
     file.writeInteger(kLast, kLeft, last.left);
     file.writeString(kLast, kHost, last.hostText);
@@ -100,10 +102,10 @@ void saveSettings(const QString& iniFileName, const LastState& last, MachineList
     file.flush();
 }
 
-void removeSavedEntry(const QString& iniFileName, const QByteArray& macPart)
+void removeSavedEntry(const std::filesystem::path& iniFileName, const QByteArray& macPart)
 {
     try {
-        ProfileFile file(iniFileName);
+        ProfileFile file(iniFileName, ProfileFile::ForUpdate);
         file.deleteKey(kMacList, macPart);
         file.deleteKey(kCheckList, macPart);
         file.flush();

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <filesystem>
 #include <functional>
 
 class MachineList;
@@ -28,10 +29,13 @@ using EventPass = std::function<void()>;
 QString iniFileNameFor(const QString& executablePath);
 
 // Reads [Last] and fills the list from [MacList] with the marks of [CheckList].
-LastState loadSettings(const QString& iniFileName, MachineList& list,
+// No file gives the defaults; a file that exists but cannot be read throws
+// SettingsReadError ("Unable to read <path>: <reason>") and changes nothing.
+LastState loadSettings(const std::filesystem::path& iniFileName, MachineList& list,
                        const EventPass& eventPass = {});
-// Throws std::runtime_error("Unable to write to <path>") when the file cannot be written.
-void saveSettings(const QString& iniFileName, const LastState& last, MachineList& list,
-                  const EventPass& eventPass = {});
+// Throws std::runtime_error("Unable to write to <path>") when the file cannot
+// be read or written, or another process keeps it locked.
+void saveSettings(const std::filesystem::path& iniFileName, const LastState& last,
+                  MachineList& list, const EventPass& eventPass = {});
 // Failures are ignored: the keys then stay in the file.
-void removeSavedEntry(const QString& iniFileName, const QByteArray& macPart);
+void removeSavedEntry(const std::filesystem::path& iniFileName, const QByteArray& macPart);

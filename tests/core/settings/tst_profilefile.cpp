@@ -1,17 +1,37 @@
+#include "ByteFiles.h"
+#include "PermissionBound.h"
 #include "core/settings/ProfileFile.h"
+#include "core/settings/ProfileInteger.h"
+#include "core/settings/SettingsReadError.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
+#include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace {
+
+std::filesystem::path pathOf(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
 
 QByteArray readAll(const QString& path)
 {
@@ -56,7 +76,12 @@ private Q_SLOTS:
     void write();
     void readsSeeOwnWrites();
     void unchangedFileIsNotRewritten();
-    void unreadableFileIsNeverOverwritten();
+    void readErrors_data();
+    void readErrors();
+    void symbolicLinks_data();
+    void symbolicLinks();
+    void updateHoldsTheLock_data();
+    void updateHoldsTheLock();
     void arbitraryBytesNeverBreakReadsOrWrites();
 
 private:
@@ -178,7 +203,7 @@ void TestProfileFile::readString()
     QFETCH(QByteArray, key);
     QFETCH(QByteArray, expected);
     QVERIFY(writeAll(filePath(), file));
-    const ProfileFile profile(filePath());
+    const ProfileFile profile(pathOf(filePath()));
     QCOMPARE(profile.readString(section, key, "<default>"), expected);
 }
 
@@ -216,7 +241,7 @@ void TestProfileFile::readSectionKeys()
     QFETCH(QByteArray, section);
     QFETCH(QList<QByteArray>, expected);
     QVERIFY(writeAll(filePath(), file));
-    const ProfileFile profile(filePath());
+    const ProfileFile profile(pathOf(filePath()));
     QCOMPARE(profile.readSectionKeys(section), expected);
 
     // The one-pass walk gives the same keys, each with the value a read gives.
@@ -335,7 +360,7 @@ void TestProfileFile::readIntegerAndBool()
     QFETCH(bool, flag);
     QFETCH(bool, flagOrTrue);
     QVERIFY(writeAll(filePath(), "[S]\r\n" + line + "\r\n"));
-    const ProfileFile profile(filePath());
+    const ProfileFile profile(pathOf(filePath()));
     QCOMPARE(profile.readInteger("S", "v", -1), integer);
     QCOMPARE(profile.readBool("S", "v", false), flag);
     QCOMPARE(profile.readBool("S", "v", true), flagOrTrue);
@@ -414,7 +439,7 @@ void TestProfileFile::write()
     if (exists) {
         QVERIFY(writeAll(filePath(), file));
     }
-    ProfileFile profile(filePath());
+    ProfileFile profile(pathOf(filePath()));
     for (const QByteArray& op : ops) {
         const QList<QByteArray> parts = op.split('|');
         if (parts[0] == "w") {
@@ -430,7 +455,7 @@ void TestProfileFile::write()
 void TestProfileFile::readsSeeOwnWrites()
 {
     QVERIFY(writeAll(filePath(), "[S]\r\nk=1\r\n"));
-    ProfileFile profile(filePath());
+    ProfileFile profile(pathOf(filePath()));
     profile.writeInteger("S", "k", -7);
     profile.writeBool("T", "flag", true);
     profile.writeString("S", "new", "  'x'  ");
@@ -441,7 +466,7 @@ void TestProfileFile::readsSeeOwnWrites()
     profile.deleteKey("S", "k");
     QCOMPARE(profile.readString("S", "k", "gone"), QByteArray("gone"));
     QCOMPARE(profile.readSectionKeys("S"), QList<QByteArray>{"new"});
-    QCOMPARE(profile.path(), filePath());
+    QCOMPARE(profile.path(), pathOf(filePath()));
     profile.flush();
     QCOMPARE(readAll(filePath()), QByteArray("[S]\r\nnew=  'x'  \r\n[T]\r\nflag=1\r\n"));
 }
@@ -455,7 +480,7 @@ void TestProfileFile::unchangedFileIsNotRewritten()
     };
     QCOMPARE(::stat(QFile::encodeName(filePath()).constData(), &before), 0);
     {
-        ProfileFile profile(filePath());
+        ProfileFile profile(pathOf(filePath()));
         profile.writeString("S", "k", "1");
         profile.deleteKey("S", "missing");
         profile.flush();
@@ -469,23 +494,214 @@ void TestProfileFile::unchangedFileIsNotRewritten()
     QCOMPARE(readAll(filePath()), bytes);
 }
 
-void TestProfileFile::unreadableFileIsNeverOverwritten()
+// Things that exist where the file should be and cannot be read as one:
+// those a test of the executable makes too, and two only a test in process
+// can make.
+namespace {
+enum class Thing
 {
-    // A folder where the file should be: it cannot be read, so it must not be replaced.
-    QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("Arvale.ini")));
-    ProfileFile profile(filePath());
-    QCOMPARE(profile.readString("S", "k", "d"), QByteArray("d"));
-    profile.flush(); // nothing to write yet
-    profile.writeString("S", "k", "v");
-    try {
-        profile.flush();
-        QFAIL("no error");
-    } catch (const std::runtime_error& e) {
-        QCOMPARE(QString::fromLocal8Bit(e.what()),
-                 QStringLiteral("Unable to write to ") + QDir::toNativeSeparators(filePath()));
+    NoPermission,
+    Folder,
+    Fifo,
+    DevZeroLink,
+    TooLongPath,
+    TooLarge
+};
+} // namespace
+
+void TestProfileFile::readErrors_data()
+{
+    QTest::addColumn<int>("thing");
+    QTest::addColumn<QByteArray>("reason");
+
+    QTest::newRow("mode 0000") << int(Thing::NoPermission) << QByteArray(std::strerror(EACCES));
+    QTest::newRow("a folder") << int(Thing::Folder) << QByteArray(std::strerror(EISDIR));
+    QTest::newRow("a FIFO, no writer") << int(Thing::Fifo) << QByteArray("not a regular file");
+    QTest::newRow("a symbolic link to /dev/zero")
+        << int(Thing::DevZeroLink) << QByteArray("not a regular file");
+    QTest::newRow("a path longer than PATH_MAX")
+        << int(Thing::TooLongPath) << QByteArray(std::strerror(ENAMETOOLONG));
+    QTest::newRow("2 GiB, one byte beyond the bound")
+        << int(Thing::TooLarge) << QByteArray("file too large");
+}
+
+// Each is an error naming the file and the reason, and an update names the
+// write it cannot make; nothing is changed, and no lock file stays behind.
+void TestProfileFile::readErrors()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("paths as bytes, FIFOs and file modes: Unix");
+#else
+    QFETCH(int, thing);
+    QFETCH(QByteArray, reason);
+    const QByteArray folder = QFile::encodeName(m_dir.path());
+    QByteArray path = QFile::encodeName(filePath());
+    const QByteArray content = "[Last]\r\nHost=127.0.0.1\r\n";
+    const QByteArray deepTop = folder + '/' + QByteArray(200, 'd');
+    const auto removeDeep = qScopeGuard([&] { removeTree(deepTop); });
+
+    QString why;
+    switch (Thing(thing)) {
+    case Thing::NoPermission:
+    case Thing::Folder:
+    case Thing::Fifo:
+    case Thing::DevZeroLink: {
+        const Unreadable kinds[] = {Unreadable::NoPermission, Unreadable::Folder, Unreadable::Fifo,
+                                    Unreadable::DevZeroLink};
+        QVERIFY2(makeUnreadable(kinds[thing], path, content, &why), qPrintable(why));
+        break;
     }
-    QVERIFY(QFileInfo(filePath()).isDir());
-    QVERIFY(QDir(m_dir.path()).rmdir(QStringLiteral("Arvale.ini")));
+    case Thing::TooLongPath:
+        // A real file at the end of folders nested deeper than one call can name.
+        path = makeDeepFolder(folder, PATH_MAX);
+        QVERIFY(!path.isEmpty());
+        path += "/Arvale.ini";
+        QVERIFY(writeBytesBelow(folder, path.mid(folder.size() + 1), content));
+        break;
+    case Thing::TooLarge: {
+        // Sparse: it claims 2 GiB and takes no room.
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        QVERIFY(fd >= 0);
+        const bool sized = ::ftruncate(fd, off_t(1) << 31) == 0;
+        ::close(fd);
+        QVERIFY(sized);
+        break;
+    }
+    }
+    const auto state = [&] {
+        return Thing(thing) == Thing::TooLongPath
+                   ? readBytesBelow(folder, path.mid(folder.size() + 1))
+                   : fileState(path);
+    };
+    const QByteArray before = state();
+    const QList<QByteArray> entries = folderEntries(folder);
+    const std::filesystem::path file(path.toStdString());
+
+    QByteArray look;
+    QByteArray update;
+    {
+        std::optional<PermissionBound> bound;
+        if (Thing(thing) == Thing::NoPermission) {
+            bound.emplace();
+            if (!bound->isValid())
+                QSKIP(qPrintable(bound->whyNot()));
+        }
+        try {
+            const ProfileFile profile(file);
+            look = "no error";
+        } catch (const SettingsReadError& e) {
+            look = e.what();
+        }
+        try {
+            ProfileFile profile(file, ProfileFile::ForUpdate);
+            update = "no error";
+        } catch (const SettingsReadError& e) {
+            update = QByteArray("a read error: ") + e.what();
+        } catch (const std::runtime_error& e) {
+            update = e.what();
+        }
+    }
+    QCOMPARE(look, "Unable to read " + path + ": " + reason);
+    QCOMPARE(update, "Unable to write to " + path);
+    QCOMPARE(state(), before);
+    QCOMPARE(folderEntries(folder), entries);
+    QFile::remove(filePath());
+    QDir(m_dir.path()).rmdir(QStringLiteral("Arvale.ini"));
+#endif
+}
+
+void TestProfileFile::symbolicLinks_data()
+{
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("to a file: the file is rewritten") << true;
+    QTest::newRow("to nothing: no file yet, then made") << false;
+}
+
+// A link stays a link: a save writes the file it names.
+void TestProfileFile::symbolicLinks()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("symbolic links: Unix");
+#else
+    QFETCH(bool, targetExists);
+    const QString elsewhere = m_dir.filePath(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkpath(elsewhere));
+    const auto cleanup = qScopeGuard([&] { QDir(elsewhere).removeRecursively(); });
+    const QString target = elsewhere + QStringLiteral("/real.ini");
+    if (targetExists)
+        QVERIFY(writeAll(target, "[S]\r\nk=1\r\n"));
+    // Relative to the link's own folder.
+    QCOMPARE(::symlink("elsewhere/real.ini", QFile::encodeName(filePath()).constData()), 0);
+    {
+        ProfileFile profile(pathOf(filePath()), ProfileFile::ForUpdate);
+        QCOMPARE(profile.readString("S", "k", "none"), QByteArray(targetExists ? "1" : "none"));
+        profile.writeString("S", "j", "2");
+        profile.flush();
+    }
+    QCOMPARE(QFileInfo(filePath()).symLinkTarget(), target);
+    QCOMPARE(readAll(target),
+             QByteArray(targetExists ? "[S]\r\nk=1\r\nj=2\r\n" : "[S]\r\nj=2\r\n"));
+    QCOMPARE(folderEntries(QFile::encodeName(elsewhere)), QList<QByteArray>{"real.ini"});
+#endif
+}
+
+void TestProfileFile::updateHoldsTheLock_data()
+{
+    QTest::addColumn<bool>("readOnlyFolder");
+    QTest::newRow("a lock file beside the file") << false;
+    // No lock file, and no temporary file: written in place.
+    QTest::newRow("folder 0555: the file itself") << true;
+}
+
+// An update holds the lock until it goes: flock shuts out any other open of
+// it, in this process too, so a second update waits and then gives up.
+void TestProfileFile::updateHoldsTheLock()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("file modes: Unix");
+#else
+    QFETCH(bool, readOnlyFolder);
+    const QString folder = m_dir.filePath(QStringLiteral("locked"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/Arvale.ini");
+    QVERIFY(writeAll(file, "[S]\r\nk=1\r\n"));
+    std::optional<PermissionBound> bound;
+    const auto cleanup = qScopeGuard([&] {
+        bound.reset();
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
+        QDir(folder).removeRecursively();
+    });
+    if (readOnlyFolder) {
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+        bound.emplace();
+        if (!bound->isValid())
+            QSKIP(qPrintable(bound->whyNot()));
+    }
+
+    const QList<QByteArray> alone{"Arvale.ini"};
+    const QList<QByteArray> withLock{"Arvale.ini", "Arvale.ini.lock"};
+    {
+        ProfileFile update(pathOf(file), ProfileFile::ForUpdate);
+        QCOMPARE(folderEntries(QFile::encodeName(folder)), readOnlyFolder ? alone : withLock);
+        QByteArray message = "no error";
+        try {
+            const ProfileLock second(pathOf(file), std::chrono::milliseconds(50));
+        } catch (const std::runtime_error& e) {
+            message = e.what();
+        }
+        QCOMPARE(message,
+                 "Unable to write to " + QFile::encodeName(file) + ": locked by another process");
+        // A look at the file takes no lock.
+        QCOMPARE(ProfileFile(pathOf(file)).readString("S", "k", "none"), QByteArray("1"));
+        update.writeString("S", "k", "2");
+        update.flush();
+    }
+    // The lock file goes with the lock.
+    QCOMPARE(folderEntries(QFile::encodeName(folder)), alone);
+    const ProfileLock again(pathOf(file), std::chrono::milliseconds(50));
+    QVERIFY(again.isHeld());
+    QCOMPARE(readAll(file), QByteArray("[S]\r\nk=2\r\n"));
+#endif
 }
 
 // Random files of the bytes that matter to the format, random writes and
@@ -505,7 +721,7 @@ void TestProfileFile::arbitraryBytesNeverBreakReadsOrWrites()
 
         QMap<QByteArray, QByteArray> written; // "section|key" in lower case -> value
         {
-            ProfileFile profile(filePath());
+            ProfileFile profile(pathOf(filePath()));
             for (const char* section : {"a", "A", "b", "aB"}) {
                 for (const QByteArray& key : profile.readSectionKeys(section)) {
                     profile.readString(section, key, "d");
@@ -531,7 +747,7 @@ void TestProfileFile::arbitraryBytesNeverBreakReadsOrWrites()
             }
             profile.flush();
         }
-        const ProfileFile reread(filePath());
+        const ProfileFile reread(pathOf(filePath()));
         for (auto it = written.cbegin(); it != written.cend(); ++it) {
             const QList<QByteArray> id = it.key().split('|');
             QCOMPARE(reread.readString(id[0], id[1], "<default>"), it.value());

@@ -1,21 +1,34 @@
+#include "ByteFiles.h"
+#include "PermissionBound.h"
 #include "core/list/EntrySplit.h"
 #include "core/list/MachineList.h"
 #include "core/settings/Settings.h"
+#include "core/settings/SettingsReadError.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
+
+std::filesystem::path pathOf(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
 
 QByteArray readAll(const QString& path)
 {
@@ -56,7 +69,8 @@ public:
     int events = 0;
     std::function<void(FakeHost&)> onEvents;
 
-    void load(const QString& path)
+    void load(const QString& path) { load(pathOf(path)); }
+    void load(const std::filesystem::path& path)
     {
         const LastState last = loadSettings(path, list, [this] { eventPass(); });
         top = last.top;
@@ -65,7 +79,8 @@ public:
         mac = last.macText;
         name = last.nameText;
     }
-    void save(const QString& path)
+    void save(const QString& path) { save(pathOf(path)); }
+    void save(const std::filesystem::path& path)
     {
         saveSettings(path, LastState{top, left, host, mac, name}, list, [this] { eventPass(); });
     }
@@ -116,7 +131,12 @@ private Q_SLOTS:
 
     void iniFileNameFor_data();
     void iniFileNameFor();
+    void noFileGivesDefaults_data();
     void noFileGivesDefaults();
+    void unreadableFile_data();
+    void unreadableFile();
+    void byteNamedFolders_data();
+    void byteNamedFolders();
     void loadEventPasses();
     void saveEventPasses();
     void exampleFileByteForByte();
@@ -176,8 +196,25 @@ void TestSettings::iniFileNameFor()
     QCOMPARE(::iniFileNameFor(path), expected);
 }
 
+void TestSettings::noFileGivesDefaults_data()
+{
+    QTest::addColumn<bool>("danglingLink");
+    QTest::newRow("no file") << false;
+    QTest::newRow("a symbolic link to nothing") << true;
+}
+
 void TestSettings::noFileGivesDefaults()
 {
+    QFETCH(bool, danglingLink);
+    const QByteArray path = QFile::encodeName(iniPath());
+#ifdef Q_OS_UNIX
+    if (danglingLink)
+        QCOMPARE(::symlink("nothing.ini", path.constData()), 0);
+#else
+    if (danglingLink)
+        QSKIP("symbolic links: Unix");
+#endif
+    const QList<QByteArray> entries = folderEntries(QFile::encodeName(m_dir.path()));
     FakeHost host;
     host.setEntries({"A=1"});
     host.list.setSelectedEntry(0);
@@ -192,6 +229,120 @@ void TestSettings::noFileGivesDefaults()
     QCOMPARE(host.list.entryCount(), 0);
     QCOMPARE(host.list.selectedEntry(), -1);
     QVERIFY(!QFile::exists(iniPath()));
+    QCOMPARE(folderEntries(QFile::encodeName(m_dir.path())), entries);
+}
+
+void TestSettings::unreadableFile_data()
+{
+    QTest::addColumn<Unreadable>("kind");
+    QTest::newRow("mode 0000") << Unreadable::NoPermission;
+    QTest::newRow("a folder") << Unreadable::Folder;
+    QTest::newRow("a FIFO, no writer") << Unreadable::Fifo;
+    QTest::newRow("a symbolic link to /dev/zero") << Unreadable::DevZeroLink;
+}
+
+// A file that exists but cannot be read is no missing file: the load ends
+// with the reason and changes nothing, the save says it cannot write, the
+// removal leaves it; nothing on disk changes.
+void TestSettings::unreadableFile()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("FIFOs and file modes: Unix");
+#else
+    QFETCH(Unreadable, kind);
+    const QByteArray path = QFile::encodeName(iniPath());
+    QString why;
+    QVERIFY2(
+        makeUnreadable(kind, path, crlf({"[Last]", "Host=127.0.0.1", "[MacList]", "A=1"}), &why),
+        qPrintable(why));
+    const auto cleanup = qScopeGuard([&] {
+        QFile::remove(iniPath());
+        QDir(m_dir.path()).rmdir(QStringLiteral("Arvale.ini"));
+    });
+    const QByteArray before = fileState(path);
+    const QList<QByteArray> entries = folderEntries(QFile::encodeName(m_dir.path()));
+
+    FakeHost host;
+    host.setEntries({"0011223344AA=kept"});
+    QByteArray loadError;
+    QByteArray saveError;
+    {
+        std::optional<PermissionBound> bound;
+        if (kind == Unreadable::NoPermission) {
+            bound.emplace();
+            if (!bound->isValid())
+                QSKIP(qPrintable(bound->whyNot()));
+        }
+        try {
+            host.load(iniPath());
+        } catch (const SettingsReadError& e) {
+            loadError = e.what();
+        }
+        try {
+            host.save(iniPath());
+        } catch (const SettingsReadError& e) {
+            saveError = QByteArray("a read error: ") + e.what();
+        } catch (const std::runtime_error& e) {
+            saveError = e.what();
+        }
+        removeSavedEntry(pathOf(iniPath()), "A");
+    }
+    QVERIFY2(loadError.startsWith("Unable to read " + path + ": "), loadError.constData());
+    QCOMPARE(saveError, "Unable to write to " + path);
+    QCOMPARE(host.host, QByteArray("unset"));
+    QCOMPARE(host.entries(), QList<QByteArray>{"0011223344AA=kept"});
+    QCOMPARE(host.events, 0);
+    QCOMPARE(fileState(path), before);
+    QCOMPARE(folderEntries(QFile::encodeName(m_dir.path())), entries);
+#endif
+}
+
+void TestSettings::byteNamedFolders_data()
+{
+    QTest::addColumn<QByteArray>("folder");
+    QTest::newRow("ASCII, for comparison") << QByteArray("lab");
+    QTest::newRow("invalid UTF-8") << QByteArray("bad\xFF\xFEname");
+    // 教室電腦 ("classroom computers") in Big5, as an old school share has it.
+    QTest::newRow("Big5") << QByteArray("\xB1\xD0\xAB\xC7\xB9"
+                                        "q\xB8\xA3");
+}
+
+// A folder name that no QString keeps: the load, the save and the removal
+// work on the file in it exactly as anywhere, and nothing appears elsewhere.
+void TestSettings::byteNamedFolders()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("paths as bytes: Unix");
+#else
+    QFETCH(QByteArray, folder);
+    const QByteArray base = QFile::encodeName(m_dir.path());
+    const QByteArray dir = base + '/' + folder;
+    QCOMPARE(::mkdir(dir.constData(), 0755), 0);
+    const auto cleanup = qScopeGuard([&] { removeTree(dir); });
+    const QByteArray path = dir + "/Arvale.ini";
+    const std::filesystem::path file(path.toStdString());
+    QVERIFY(writeBytes(path, crlf({"[Last]", "Host=127.0.0.1", "[MacList]", "0011223344AA=one",
+                                   "0011223344BB=two", "[CheckList]", "0011223344AA=1"})));
+
+    FakeHost host;
+    host.load(file);
+    QCOMPARE(host.host, QByteArray("127.0.0.1"));
+    QCOMPARE(host.entries(), (QList<QByteArray>{"0011223344AA=one", "0011223344BB=two"}));
+    QCOMPARE(host.checks(), (QList<bool>{true, false}));
+
+    removeSavedEntry(file, "0011223344AA");
+    host.list.removeEntry(0);
+    host.list.appendEntry("0011223344CC=three");
+    host.save(file);
+    QCOMPARE(readBytes(path), crlf({"[Last]", "Host=127.0.0.1", "Top=-1", "Left=-1", "Name=",
+                                    "Mac=", "[MacList]", "0011223344BB=two", "0011223344CC=three",
+                                    "[CheckList]", "0011223344BB=0", "0011223344CC=0"}));
+    FakeHost next;
+    next.load(file);
+    QCOMPARE(next.entries(), (QList<QByteArray>{"0011223344BB=two", "0011223344CC=three"}));
+    QCOMPARE(folderEntries(dir), QList<QByteArray>{"Arvale.ini"});
+    QCOMPARE(folderEntries(base), QList<QByteArray>{folder});
+#endif
 }
 
 void TestSettings::loadEventPasses()
@@ -430,7 +581,7 @@ void TestSettings::removeOneOfTwoEntriesWithTheSameMac()
     host.list.setSelectedEntry(0);
 
     const int selected = host.list.selectedEntry();
-    removeSavedEntry(iniPath(), macPartOf(host.list.entryText(selected)));
+    removeSavedEntry(pathOf(iniPath()), macPartOf(host.list.entryText(selected)));
     host.list.removeEntry(selected);
     QCOMPARE(readAll(iniPath()),
              crlf({"[MacList]", "0011223344BB=y", "[CheckList]", "0011223344BB=0"}));
@@ -445,13 +596,13 @@ void TestSettings::removeOneOfTwoEntriesWithTheSameMac()
 void TestSettings::removeIgnoresFailures()
 {
     // No file: nothing to delete, and no file appears.
-    removeSavedEntry(iniPath(), "0011223344AA");
+    removeSavedEntry(pathOf(iniPath()), "0011223344AA");
     QVERIFY(!QFile::exists(iniPath()));
 
     // A file that cannot be replaced: no error, the keys stay.
     const QString blocker = m_dir.filePath(QStringLiteral("blocker"));
     QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("blocker/Arvale.ini")));
-    removeSavedEntry(blocker + QStringLiteral("/Arvale.ini"), "0011223344AA");
+    removeSavedEntry(pathOf(blocker + QStringLiteral("/Arvale.ini")), "0011223344AA");
     QVERIFY(QFileInfo(blocker + QStringLiteral("/Arvale.ini")).isDir());
     QVERIFY(QDir(blocker).removeRecursively());
 }

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QtGlobal>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Names of sections and keys match without regard to ASCII case; bytes above
+// 0x7F are left alone, so a multi-byte character is never altered (a Big5
+// trailing byte in A-Z is still folded: names here are MAC texts and fixed
+// ASCII words).
+inline char foldNameByte(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
+inline quint32 nameHash(QByteArrayView name)
+{
+    std::uint64_t h = 14695981039346656037ull; // FNV-1a
+    for (const char c : name) {
+        h ^= static_cast<unsigned char>(foldNameByte(c));
+        h *= 1099511628211ull;
+    }
+    return static_cast<quint32>(h ^ (h >> 32));
+}
+
+inline bool sameName(QByteArrayView a, QByteArrayView b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (foldNameByte(a[i]) != foldNameByte(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Open addressing over entry numbers (lines or sections) whose names live
+// elsewhere: one flat array, no allocation per name. The caller hashes the
+// name (nameHash) and says how to get the name of an entry.
+class NameIndex
+{
+public:
+    // The slot of the entry named `name`, or -1.
+    template <typename NameOf>
+    qsizetype find(QByteArrayView name, quint32 hash, NameOf nameOf) const
+    {
+        if (m_slots.empty()) {
+            return -1;
+        }
+        for (size_t i = home(hash);; i = (i + 1) & mask()) {
+            const Slot& slot = m_slots[i];
+            if (slot.entry == kEmpty) {
+                return -1;
+            }
+            if (slot.entry >= 0 && slot.hash == hash && sameName(nameOf(slot.entry), name)) {
+                return static_cast<qsizetype>(i);
+            }
+        }
+    }
+
+    void prefetch(quint32 hash) const
+    {
+#if defined(__GNUC__)
+        if (!m_slots.empty()) {
+            __builtin_prefetch(&m_slots[home(hash)]);
+        }
+#else
+        Q_UNUSED(hash);
+#endif
+    }
+
+    int entryAt(qsizetype slot) const
+    {
+        return m_slots[static_cast<size_t>(slot)].entry;
+    }
+    void setEntryAt(qsizetype slot, int entry)
+    {
+        m_slots[static_cast<size_t>(slot)].entry = entry;
+    }
+    void removeAt(qsizetype slot)
+    {
+        m_slots[static_cast<size_t>(slot)].entry = kRemoved;
+    }
+
+    // Only on an empty index.
+    void reserve(size_t count);
+    // The name must not be in the index yet.
+    void insert(int entry, quint32 hash)
+    {
+        if ((m_used + 1) * 2 > m_slots.size()) {
+            grow();
+        }
+        size_t i = home(hash);
+        while (m_slots[i].entry >= 0) {
+            i = (i + 1) & mask();
+        }
+        if (m_slots[i].entry == kEmpty) {
+            ++m_used;
+        }
+        m_slots[i] = Slot{hash, entry};
+    }
+
+private:
+    static constexpr int kEmpty = -1;
+    static constexpr int kRemoved = -2;
+    struct Slot
+    {
+        quint32 hash;
+        int entry;
+    };
+
+    size_t mask() const
+    {
+        return m_slots.size() - 1;
+    }
+    size_t home(quint32 hash) const
+    {
+        return static_cast<size_t>((hash * 2654435769u) >> (32 - m_bits));
+    }
+    void grow();
+
+    std::vector<Slot> m_slots;
+    size_t m_used = 0; // slots taken, removed ones included
+    int m_bits = 0;
+};

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "NameIndex.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <vector>
+
+// The file as its lines, grouped into sections, with an index by name of
+// the sections and of each section's keys. Lines that are not changed stay
+// views into the bytes read, so a file is held once, whatever its size.
+class ProfileLines
+{
+public:
+    enum class Eol : quint8
+    {
+        None,
+        Lf,
+        Cr,
+        CrLf
+    };
+    enum class Kind : quint8
+    {
+        Other,
+        Blank,
+        Key,
+        Header
+    };
+
+    // Lines are many: kept small, with 32-bit offsets (larger files are not read).
+    struct Line
+    {
+        int offset = 0; // into the bytes read, unless `own` is set
+        int length = 0;
+        int own = -1;           // index into the store of rewritten and new lines
+        int nextDuplicate = -1; // next line of the section with the same key
+        int lastDuplicate = -1; // on the first line of a key: the last such line
+        Eol eol = Eol::CrLf;
+        Kind kind = Kind::Other;
+        bool deleted = false;
+        bool shadowed = false; // an earlier line has the same key: reads never see this one
+    };
+
+    // A section's lines up to where a new key goes, and the lines after that
+    // point apart, so that adding a key moves nothing else.
+    struct Section
+    {
+        std::vector<Line> lines; // the header line first, except in the preamble
+        std::vector<Line> tail;
+        NameIndex keys;
+        // The line last found. The load and the save look keys up in the order
+        // of their lines, so the next line is tried before the index: a probe of
+        // the index is a cache miss once the file is large.
+        mutable int hint = -1;
+    };
+
+    explicit ProfileLines(QByteArray bytes);
+
+    QByteArrayView text(const Line& line) const
+    {
+        if (line.own >= 0) {
+            return m_store[static_cast<size_t>(line.own)];
+        }
+        return QByteArrayView(m_bytes).sliced(line.offset, line.length);
+    }
+    void setText(Line& line, QByteArray text);
+    Line newLine(QByteArray text, Kind kind);
+
+    // The first section of that name, or null.
+    Section* findSection(QByteArrayView name);
+    const Section* findSection(QByteArrayView name) const;
+    // The index of the line that reads of the key see, or -1.
+    int lineOf(const Section& section, QByteArrayView key) const;
+    const Line* findKey(const Section& section, QByteArrayView key) const;
+    // The key's slot in the section's index, or -1.
+    qsizetype keySlot(const Section& section, QByteArrayView key) const;
+
+    // A new section at the end of the file, starting with the header line.
+    Section& addSection(QByteArray header);
+    Line* lastLineOfFile();
+
+    // The whole file as it now stands.
+    QByteArray bytes() const;
+
+    // The rules of the text of one line.
+    static QByteArrayView trimmed(QByteArrayView v);
+    static QByteArrayView keyOf(QByteArrayView text);
+    // Blanks around, one pair of matching quotes and all beyond 2047 bytes dropped.
+    static QByteArrayView valueOf(QByteArrayView text);
+    static QByteArrayView sectionNameOf(QByteArrayView header);
+
+private:
+    void parse();
+    void finishSection(Section& section);
+    void indexKey(Section& section, int lineIndex, quint32 hash);
+    static void splitTail(Section& section);
+    QByteArrayView sectionName(int index) const;
+    QByteArrayView keyName(const Section& section, int index) const;
+
+    QByteArray m_bytes;
+    std::vector<QByteArray> m_store;
+    std::vector<Section> m_sections; // [0] holds the lines before the first header
+    NameIndex m_sectionIndex;        // the first section of each name
+};

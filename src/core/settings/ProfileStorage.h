@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+// The settings file on disk. On Linux every call takes the path's own bytes
+// (a folder name may be Big5 or invalid UTF-8, which no QString round trip
+// keeps); on Windows the path is UTF-16 and Qt's files take it whole.
+namespace ProfileStorage {
+
+// Line offsets are 32-bit: no larger file is read.
+inline constexpr qint64 kMaxFileSize = 2147483647;
+
+// The file's bytes, or nothing when there is no such file (a symbolic link
+// to nothing included). Throws SettingsReadError when it exists but cannot
+// be read, is no regular file (never opened so that it could block), or
+// holds more than kMaxFileSize bytes.
+std::optional<QByteArray> read(const std::filesystem::path& file);
+
+// Replaces the file (the file a symbolic link names, for a link) with
+// `text`, durably: a temporary file in the same folder, synced, renamed over
+// it. Where the folder forbids the temporary file but the file itself is
+// writable, the file is rewritten in place after its room is reserved.
+// False when it cannot be done; the old file is then whole.
+bool replace(const std::filesystem::path& file, const QByteArray& text);
+
+// The path as messages show it: absolute (from the working folder when
+// relative), clean, with native separators.
+std::string fullPathText(const std::filesystem::path& file);
+
+// "Unable to write to <full path>", with ": <reason>" when one is given.
+std::runtime_error writeError(const std::filesystem::path& file, const std::string& reason = {});
+
+} // namespace ProfileStorage
