@@ -6,6 +6,7 @@
 // Input: the last two bytes give the length of the file, taken from the
 // front; the rest drives the operations.
 #include "core/settings/ProfileFile.h"
+#include "core/settings/ProfileInteger.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <utility>
 #include <vector>
@@ -190,33 +192,44 @@ QByteArray shown(const QByteArray& text)
     std::abort();
 }
 
-int linesOf(const ProfileFile& file, const QByteArray& section, const QByteArray& key)
-{
-    const QByteArray id = nameId(key);
-    const QList<QByteArray> keys = file.readSectionKeys(section);
-    return static_cast<int>(std::count_if(keys.begin(), keys.end(),
-                                          [&id](const QByteArray& k) { return nameId(k) == id; }));
-}
+// What reads see of one section: each key's number of lines, by the name
+// the file matches it by.
+using KeyLines = std::map<QByteArray, int>;
 
-// The one-pass walk gives each key the value a lookup gives. Any value may
-// be read as a number: one that is one must read the same once written.
-void checkWalk(const ProfileFile& file, const QByteArray& section)
+// One pass over a section. The walk gives each key the value a lookup
+// gives, and the keys readSectionKeys lists. Any value may be read as a
+// number: one that is one must read the same once written. The keys'
+// names go into `pool` when one is given.
+KeyLines walk(const ProfileFile& file, const QByteArray& section, std::vector<QByteArray>* pool)
 {
+    KeyLines lines;
+    QList<QByteArray> walked;
     file.readSection(section, [&](QByteArrayView key, QByteArrayView value) {
-        const QByteArray read = file.readString(section, key.toByteArray(), kAbsent);
+        // Lives as long as the walk's view: no copy per key.
+        const QByteArray name = QByteArray::fromRawData(key.data(), key.size());
+        const QByteArray read = file.readString(section, name, kAbsent);
         if (read != value) {
-            fail("the walk and a lookup disagree", section, key.toByteArray(), value.toByteArray(),
-                 read);
+            fail("the walk and a lookup disagree", section, name, value.toByteArray(), read);
         }
         int number = 0;
         if (parseProfileInteger(read, &number)) {
             int again = ~number;
             if (!parseProfileInteger(QByteArray::number(number), &again) || again != number) {
-                fail("a number does not read back", section, key.toByteArray(), read,
+                fail("a number does not read back", section, name, read,
                      QByteArray::number(number));
             }
         }
+        ++lines[nameId(name)];
+        walked.append(key.toByteArray());
+        if (pool) {
+            pool->push_back(keyName(name));
+        }
     });
+    if (walked != file.readSectionKeys(section)) {
+        fail("the walk and the list of keys disagree", section, {},
+             QByteArray::number(walked.size()), {});
+    }
+    return lines;
 }
 
 void checkTouched(const ProfileFile& file, const Id& id, const Touched& t, const char* when)
@@ -234,9 +247,13 @@ void checkTouched(const ProfileFile& file, const Id& id, const Touched& t, const
     }
 }
 
+// On tmpfs, where the save's fsyncs cost no disk: the writer is the real
+// one, temporary file and rename, at memory's speed.
 QString filePath()
 {
-    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/fuzz_profilefile-XXXXXX"));
+    static const QString base =
+        QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    static QTemporaryDir dir(base + QStringLiteral("/fuzz_profilefile-XXXXXX"));
     if (!dir.isValid()) {
         std::fprintf(stderr, "fuzz_profilefile: no temporary folder\n");
         std::abort();
@@ -255,6 +272,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool exists = input.ConsumeIntegralInRange<int>(0, 15) != 0;
 
     const QString path = filePath();
+    const std::filesystem::path bytesPath = QFile::encodeName(path).toStdString();
     {
         QFile file(path);
         if (!exists) {
@@ -266,19 +284,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    const ProfileFile before(path); // never written: the file as it was
-    ProfileFile file(path);
+    const ProfileFile before(bytesPath); // never written: the file as it was
+    ProfileFile file(bytesPath);
 
     std::vector<QByteArray> sections{"Last", "MacList", "CheckList"};
     for (const QByteArray& name : headerNames(bytes)) {
         sections.push_back(sectionName(name));
     }
     std::vector<QByteArray> keys{"Top", "Left", "Host", "Mac", "Name", "0123456789AA", "a b", ""};
-    for (const QByteArray& section : sections) {
-        checkWalk(before, section);
-        for (const QByteArray& key : before.readSectionKeys(section)) {
-            keys.push_back(keyName(key));
+    // Each section as it was, walked once whatever the number of its names.
+    std::map<QByteArray, KeyLines> beforeLines;
+    const auto linesBefore = [&](const QByteArray& section,
+                                 std::vector<QByteArray>* pool) -> const KeyLines& {
+        auto [it, isNew] = beforeLines.try_emplace(nameId(section));
+        if (isNew) {
+            it->second = walk(before, section, pool);
         }
+        return it->second;
+    };
+    for (const QByteArray& section : sections) {
+        linesBefore(section, &keys);
     }
 
     // Names mostly come again, from the file or from earlier operations, in
@@ -303,7 +328,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto [it, isNew] = touched.try_emplace(id);
         Touched& t = it->second;
         if (isNew) {
-            t.lines = linesOf(before, section, key);
+            const KeyLines& lines = linesBefore(section, nullptr);
+            const auto found = lines.find(id.second);
+            t.lines = found == lines.end() ? 0 : found->second;
         }
 
         if (kind == 4) {
@@ -364,7 +391,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    const ProfileFile after(path);
+    const ProfileFile after(bytesPath);
     for (const auto& [id, t] : touched) {
         checkTouched(after, id, t, "a write does not read back after the reload");
     }
@@ -373,13 +400,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         sectionsById.try_emplace(nameId(section), section);
     }
     for (const auto& [sectionId, section] : sectionsById) {
-        checkWalk(after, section);
         std::map<QByteArray, std::pair<int, int>> lines; // key -> lines before, after
-        for (const QByteArray& key : before.readSectionKeys(section)) {
-            ++lines[nameId(key)].first;
+        for (const auto& [key, count] : linesBefore(section, nullptr)) {
+            lines[key].first = count;
         }
-        for (const QByteArray& key : after.readSectionKeys(section)) {
-            ++lines[nameId(key)].second;
+        for (const auto& [key, count] : walk(after, section, nullptr)) {
+            lines[key].second = count;
         }
         for (const auto& [key, count] : lines) {
             const auto t = touched.find(Id{sectionId, key});

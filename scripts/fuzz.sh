@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang into build-fuzz/ and runs each for
-# ARVALE_FUZZ_SECONDS (default 60), starting from a copy of its seeds in
-# fuzz/corpus/. Exits non-zero on any finding: crash, sanitizer report, leak,
+# ARVALE_FUZZ_SECONDS (default 60), or for ARVALE_FUZZ_RUNS executions when
+# that is set (a campaign), one target after the other, starting from a copy
+# of its seeds in fuzz/corpus/. Exits non-zero on any finding: crash, sanitizer report, leak,
 # timeout or running out of memory; the inputs that caused it are kept in
 # build-fuzz/findings/<target>/.
 set -euo pipefail
@@ -9,6 +10,8 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 
 seconds=${ARVALE_FUZZ_SECONDS:-60}
+limit=(-max_total_time="$seconds")
+[ -n "${ARVALE_FUZZ_RUNS:-}" ] && limit=(-runs="$ARVALE_FUZZ_RUNS")
 dir=build-fuzz
 flags=(-DCMAKE_CXX_COMPILER=clang++ -DARVALE_FUZZ=ON -DARVALE_BUILD_TESTS=OFF
   -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1")
@@ -18,7 +21,8 @@ targets=(profilefile cutcommandline)
 cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
 cmake --build "$dir" -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
 
-# The profile-file target writes a file per input: on tmpfs where there is one.
+# The profile-file target saves a file per input, on /dev/shm where there is
+# one; anything else that wants a temporary file gets tmpfs too.
 tmp=$(mktemp -d /dev/shm/arvale-fuzz.XXXXXX 2>/dev/null || mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 export TMPDIR=$tmp
@@ -36,7 +40,7 @@ for target in "${targets[@]}"; do
   # An input takes milliseconds and a few megabytes (the sanitizers keep a
   # few hundred of their own): ten seconds or 1.5 GB mean a fault.
   status=0
-  "$dir/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1536 \
+  "$dir/fuzz/fuzz_$target" "${limit[@]}" -timeout=10 -rss_limit_mb=1536 \
     -malloc_limit_mb=256 -print_final_stats=1 -artifact_prefix="$findings/" \
     "$run/corpus" >"$run/log" 2>&1 || status=$?
   echo "fuzz_$target: $(grep -E '^#[0-9]+' "$run/log" | tail -n 1)"
