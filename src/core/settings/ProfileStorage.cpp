@@ -171,15 +171,61 @@ fs::path finalTarget(fs::path file)
     return file; // a loop of links: the writes below fail on it
 }
 
-// A new file beside `target`, named after it, that no one else has opened.
-int createTemporary(const fs::path& target, mode_t mode, std::string* name)
+std::string temporaryName(const fs::path& target)
 {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string name = target.native() + '.';
+    for (int i = 0; i < 6; ++i) {
+        name += letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
+    }
+    return name;
+}
+
+fs::path folderOf(const fs::path& file)
+{
+    return file.has_parent_path() ? file.parent_path() : fs::path(".");
+}
+
+// A new file in the folder of `target` that has no name yet (O_TMPFILE), so
+// that a save cut short leaves nothing behind; -1 where the system or the
+// filesystem has no such files, or the folder forbids new ones.
+int createUnnamed(const fs::path& target, mode_t mode)
+{
+#ifdef O_TMPFILE
+    return ::open(folderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+#else
+    Q_UNUSED(target);
+    Q_UNUSED(mode);
+    return -1;
+#endif
+}
+
+// Gives the unnamed file a name beside `target`, to be renamed over it.
+bool nameUnnamed(int fd, const fs::path& target, std::string* name)
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        *name = target.native() + '.';
-        for (int i = 0; i < 6; ++i) {
-            *name += letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
+        *name = temporaryName(target);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name->c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            return true;
         }
+        // Without /proc, by the descriptor itself (which takes privilege).
+        if (errno == ENOENT && ::linkat(fd, "", AT_FDCWD, name->c_str(), AT_EMPTY_PATH) == 0) {
+            return true;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    name->clear();
+    return false;
+}
+
+// A new file beside `target`, named after it, that no one else has opened.
+int createNamed(const fs::path& target, mode_t mode, std::string* name)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *name = temporaryName(target);
         const int fd =
             ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) {
@@ -193,8 +239,7 @@ int createTemporary(const fs::path& target, mode_t mode, std::string* name)
 // in place by then, so a folder that cannot be synced fails nothing.
 void syncFolderOf(const fs::path& file)
 {
-    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(folderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
@@ -306,19 +351,32 @@ bool ProfileStorage::replace(const fs::path& file, const QByteArray& text)
         return false;
     }
 
-    std::string temporary;
     // Private until it has the old file's permissions; a new file gets the umask's.
-    Descriptor fd(createTemporary(target, exists ? 0600 : 0666, &temporary));
+    const mode_t mode = exists ? 0600 : 0666;
+    const auto written = [&](int fd) {
+        if (exists) {
+            ::fchmod(fd, old.st_mode & 0777);
+        }
+        return writeAll(fd, text.constData(), text.size(), 0) && ::fsync(fd) == 0;
+    };
+    std::string temporary;
+    const int unnamed = createUnnamed(target, mode);
+    Descriptor fd(unnamed >= 0 ? unnamed : createNamed(target, mode, &temporary));
     if (fd.get() < 0) {
         // The folder forbids new files; the file itself may still be writable.
         return writeInPlace(target, text);
     }
-    if (exists) {
-        ::fchmod(fd.get(), old.st_mode & 0777);
+    bool ok = written(fd.get());
+    if (ok && unnamed >= 0 && !nameUnnamed(fd.get(), target, &temporary)) {
+        // No way to name it here: a named file from the start instead.
+        fd.close();
+        Descriptor named(createNamed(target, mode, &temporary));
+        ok = named.get() >= 0 && written(named.get()) && named.close();
     }
-    if (!writeAll(fd.get(), text.constData(), text.size(), 0) || ::fsync(fd.get()) != 0 ||
-        !fd.close() || ::rename(temporary.c_str(), target.c_str()) != 0) {
-        ::unlink(temporary.c_str());
+    if (!ok || (fd.get() >= 0 && !fd.close()) || ::rename(temporary.c_str(), target.c_str()) != 0) {
+        if (!temporary.empty()) {
+            ::unlink(temporary.c_str());
+        }
         return false;
     }
     syncFolderOf(target);
