@@ -16,7 +16,8 @@ dir=build-fuzz
 flags=(-DCMAKE_CXX_COMPILER=clang++ -DARVALE_FUZZ=ON -DARVALE_BUILD_TESTS=OFF
   -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1")
 [ "${CI:-}" = true ] && flags+=(-DARVALE_WERROR=ON)
-targets=(profilefile cutcommandline)
+# ARVALE_FUZZ_TARGETS picks some of them, by name without fuzz_.
+read -r -a targets <<<"${ARVALE_FUZZ_TARGETS:-profilefile cutcommandline}"
 
 cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
 cmake --build "$dir" -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
