@@ -15,7 +15,8 @@ class MachineListView : public QListView
 {
     Q_OBJECT
 public:
-    explicit MachineListView(QWidget* parent = nullptr);
+    // The list outlives the view: a session owns it.
+    explicit MachineListView(MachineList& machines, QWidget* parent = nullptr);
 
     MachineList& machines() const { return *m_machines; }
 

@@ -41,9 +41,6 @@ public:
     // Application title, stop icon, one OK; the full-stop rule is applied here.
     static void error(const QString& message);
 
-    static QString applicationTitle();
-    static void setApplicationTitle(const QString& title);
-
     // Unset: headless when the platform is "offscreen" or "minimal".
     static bool isHeadless();
     static void setHeadless(std::optional<bool> headless);

@@ -4,8 +4,6 @@
 #include "core/list/EntrySplit.h"
 #include "core/list/MachineList.h"
 
-#include <exception>
-
 namespace {
 
 const QByteArray kLast = QByteArrayLiteral("Last");
@@ -102,12 +100,8 @@ void saveSettings(const QString& iniFileName, const LastState& last, MachineList
 
 void removeSavedEntry(const QString& iniFileName, const QByteArray& macPart)
 {
-    try {
-        ProfileFile file(iniFileName);
-        file.deleteKey(kMacList, macPart);
-        file.deleteKey(kCheckList, macPart);
-        file.flush();
-    } catch (const std::exception&) {
-        // The keys stay; the entry comes back at the next start.
-    }
+    ProfileFile file(iniFileName);
+    file.deleteKey(kMacList, macPart);
+    file.deleteKey(kCheckList, macPart);
+    file.flush();
 }

@@ -33,5 +33,5 @@ LastState loadSettings(const QString& iniFileName, MachineList& list,
 // Throws std::runtime_error("Unable to write to <path>") when the file cannot be written.
 void saveSettings(const QString& iniFileName, const LastState& last, MachineList& list,
                   const EventPass& eventPass = {});
-// Failures are ignored: the keys then stay in the file.
+// Throws std::runtime_error("Unable to write to <path>") when the file cannot be written.
 void removeSavedEntry(const QString& iniFileName, const QByteArray& macPart);
