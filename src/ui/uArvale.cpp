@@ -8,6 +8,7 @@
 
 #include "app/AppInfo.h"
 #include "app/EndRequest.h"
+#include "core/settings/SettingsLocation.h"
 #include "list/EntrySplit.h"
 #include "list/MachineList.h"
 #include "wake/MacText.h"
@@ -17,6 +18,7 @@
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +27,7 @@
 #include <QValidator>
 
 #include <exception>
+#include <filesystem>
 
 TfmArvale* fmArvale = nullptr;
 QString IniFileName;
@@ -125,6 +128,24 @@ QByteArray boxBytes(const QLineEdit* box, const QByteArray& lastSet)
     return shown.toLocal8Bit();
 }
 
+std::filesystem::path pathOf(const QString& path)
+{
+#ifdef Q_OS_WIN
+    return std::filesystem::path(path.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+QString textOf(const std::filesystem::path& path)
+{
+#ifdef Q_OS_WIN
+    return QString::fromStdWString(path.native());
+#else
+    return QFile::decodeName(QByteArray::fromStdString(path.native()));
+#endif
+}
+
 void reportError(const std::exception& e)
 {
     Boxes::error(QString::fromLocal8Bit(e.what()));
@@ -151,7 +172,7 @@ TfmArvale::TfmArvale(const QString& executablePath, const QList<QByteArray>& arg
     buildLayout();
     pnVersion->setCaption(VersionCaption(executablePath));
     pnCompany->setCaption(QLatin1String(kCompanyCaption));
-    IniFileName = IniFileNameFor(executablePath);
+    IniFileName = textOf(settingsPathFor(pathOf(executablePath)));
     LoadSettings(IniFileName, *this);
     QCoreApplication::processEvents();
     RunArguments(arguments, *this);
@@ -161,6 +182,8 @@ TfmArvale::~TfmArvale()
 {
     // Runs before the controls go: the save reads the boxes and the list.
     try {
+        // The per-user file's folders are made by its first save.
+        makeSettingsFolder(pathOf(IniFileName));
         SaveSettings(IniFileName, *this);
     } catch (const std::exception& e) {
         g_saveFailed = true;
