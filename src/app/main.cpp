@@ -3,6 +3,7 @@
 #include "app/AppInfo.h"
 #include "app/ArgumentLoop.h"
 #include "app/EndRequest.h"
+#include "core/session/Usage.h"
 #include "ui/Application.h"
 #include "ui/Boxes.h"
 #include "ui/uArvale.h"
@@ -13,6 +14,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 
 #ifdef Q_OS_WIN
 #include "app/CommandLine.h"
@@ -88,6 +90,12 @@ void runMessageLoop()
 int main(int argc, char** argv)
 {
     const QList<QByteArray> arguments = userArguments(argc, argv);
+    // Only the text asked for: no settings file, no application, no window.
+    if (const std::optional<QByteArray> text = informationRequested(arguments)) {
+        const auto size = std::size_t(text->size());
+        const bool written = std::fwrite(text->constData(), 1, size, stdout) == size;
+        return std::fflush(stdout) == 0 && written ? 0 : 1;
+    }
     chooseHeadlessPlatform();
     if (headlessPlatformRequested())
         g_qtMessages = qInstallMessageHandler(quietQtMessages);
