@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests, the benchmarks and the
-# fuzz targets (clang and its fuzzer runtime) need.
+# fuzz targets (clang and its fuzzer runtime) need, and any named as arguments.
 set -euo pipefail
 
 packages=(
@@ -9,6 +9,7 @@ packages=(
   xvfb xauth fonts-arphic-uming fonts-dejavu-core fonts-liberation
   hyperfine time iproute2 util-linux
   clang libclang-rt-14-dev
+  "$@"
 )
 
 missing=()

@@ -8,6 +8,7 @@
 #include "core/session/ExecutablePath.h"
 #include "core/session/Headless.h"
 #include "core/session/Session.h"
+#include "core/session/Usage.h"
 #include "gui/Application.h"
 #include "gui/MainWindow.h"
 #include "gui/MessageBoxes.h"
@@ -19,9 +20,11 @@
 #include <QSessionManager>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #ifdef Q_OS_WIN
@@ -98,6 +101,12 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
 #endif
     const QList<QByteArray> arguments = userArguments(argc, argv);
+    // Only the text asked for: no settings file, no application, no window.
+    if (const std::optional<QByteArray> text = informationRequested(arguments)) {
+        const auto size = std::size_t(text->size());
+        const bool written = std::fwrite(text->constData(), 1, size, stdout) == size;
+        return std::fflush(stdout) == 0 && written ? 0 : 1;
+    }
 
     std::filesystem::path executable;
     QString pathError;

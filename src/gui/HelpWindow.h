@@ -12,9 +12,6 @@ class HelpWindow : public QDialog
 public:
     explicit HelpWindow(QWidget* parent = nullptr);
 
-    // The 23 lines of the usage text.
-    static QStringList helpLines();
-
     // Centred on the screen the first time, where it was left afterwards;
     // the owner's frame is the best guess of the decoration it will get.
     void showModal(const QWidget* owner = nullptr);

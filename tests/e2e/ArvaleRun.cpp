@@ -89,12 +89,13 @@ std::vector<QByteArray> environmentFor(ArvaleRun::Display display)
 // Root passes over permission bits by these capabilities alone. Dropped from
 // the bounding and inheritable sets, an exec cannot give them back.
 pid_t spawnBoundByPermissions(const QByteArray& program, char** argv, char** envp,
-                              const QByteArray& errPath)
+                              const QByteArray& outPath, const QByteArray& errPath)
 {
 #ifndef Q_OS_LINUX
     Q_UNUSED(program);
     Q_UNUSED(argv);
     Q_UNUSED(envp);
+    Q_UNUSED(outPath);
     Q_UNUSED(errPath);
     qFatal("runs bound by permission bits need Linux");
 #else
@@ -119,7 +120,7 @@ pid_t spawnBoundByPermissions(const QByteArray& program, char** argv, char** env
     if (syscall(SYS_capset, &header, data) != 0)
         _exit(126);
     const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    const int out = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const int out = open(outPath.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     const int err = open(errPath.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
         _exit(126);
@@ -160,13 +161,15 @@ pid_t ArvaleRun::start(const QList<QByteArray>& arguments, Display display) cons
         envp.push_back(e.data());
     envp.push_back(nullptr);
 
+    const QByteArray outPath = QFile::encodeName(stdoutPath());
     const QByteArray errPath = QFile::encodeName(stderrPath());
     if (m_boundByPermissions)
-        return spawnBoundByPermissions(program, argv.data(), envp.data(), errPath);
+        return spawnBoundByPermissions(program, argv.data(), envp.data(), outPath, errPath);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.constData(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.constData(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
     pid_t pid = -1;
@@ -203,6 +206,9 @@ ArvaleRun::Result ArvaleRun::wait(pid_t pid, int timeoutMs) const
     // Only a run too short to be seen falls back on the kernel's figure.
     result.peakMemoryKb = peakKb > 0 ? peakKb : usage.ru_maxrss;
 
+    QFile out(stdoutPath());
+    if (out.open(QIODevice::ReadOnly))
+        result.standardOutput = out.readAll();
     QFile err(stderrPath());
     if (err.open(QIODevice::ReadOnly))
         result.standardError = err.readAll();

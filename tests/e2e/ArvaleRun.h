@@ -22,6 +22,7 @@ public:
         bool crashed = false;  // ended by a signal
         int exitCode = -1;
         long peakMemoryKb = 0; // the child's peak resident set, as last seen running
+        QByteArray standardOutput;
         QByteArray standardError;
         QList<QByteArray> datagrams;
     };
@@ -48,6 +49,7 @@ public:
     QByteArray readSettings() const;
 
     // Runs to the end (or kills after timeoutMs) with a receiver on 127.0.0.1:80.
+    // Standard output and error are caught in files outside the folder.
     Result run(const QList<QByteArray>& arguments, Display display = Display::Offscreen,
                int timeoutMs = 60000) const;
 
@@ -61,6 +63,7 @@ public:
     void setBoundByPermissions(bool bound) { m_boundByPermissions = bound; }
 
 private:
+    QString stdoutPath() const { return m_dir.filePath(QStringLiteral("stdout.txt")); }
     QString stderrPath() const { return m_dir.filePath(QStringLiteral("stderr.txt")); }
 
     QTemporaryDir m_dir;

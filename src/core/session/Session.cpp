@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "EndSignals.h"
 #include "core/list/EntrySplit.h"
+#include "core/settings/SettingsLocation.h"
 #include "core/wake/MacText.h"
 #include "core/wake/UdpSender.h"
 #include "core/wake/Wake.h"
@@ -32,9 +33,7 @@ Session::~Session() = default;
 void Session::start(const std::filesystem::path& executable, const QList<QByteArray>& arguments)
 {
     m_executable = executable;
-    m_settingsPath =
-        iniFileNameFor(QFile::decodeName(QByteArray::fromStdString(executable.string())))
-            .toStdString();
+    m_settingsPath = settingsPathFor(executable);
     m_last = loadSettings(fileNameOf(m_settingsPath), m_machines, [this] { eventPass(); });
     QCoreApplication::processEvents();
     runArguments(arguments);
@@ -115,6 +114,7 @@ void Session::save(Events events)
     EventPass pass;
     if (events == Events::Pass)
         pass = [this] { eventPass(); };
+    makeSettingsFolder(m_settingsPath);
     saveSettings(fileNameOf(m_settingsPath), m_last, m_machines, pass);
 }
 

@@ -33,21 +33,6 @@ void readSectionIntoList(const ProfileFile& file, const QByteArray& section, Mac
 
 } // namespace
 
-QString iniFileNameFor(const QString& executablePath)
-{
-    qsizetype last = -1;
-    for (qsizetype i = executablePath.size() - 1; i >= 0; --i) {
-        const QChar c = executablePath[i];
-        if (c == u'.' || c == u':' || c == u'\\' || c == u'/') {
-            last = i;
-            break;
-        }
-    }
-    const QString stem =
-        (last >= 0 && executablePath[last] == u'.') ? executablePath.left(last) : executablePath;
-    return stem + QStringLiteral(".ini");
-}
-
 LastState loadSettings(const QString& iniFileName, MachineList& list, const EventPass& eventPass)
 {
     const ProfileFile file(iniFileName);

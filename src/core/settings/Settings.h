@@ -24,9 +24,6 @@ struct LastState
 // responsive; it may remove entries.
 using EventPass = std::function<void()>;
 
-// The executable's path with its extension replaced by ".ini".
-QString iniFileNameFor(const QString& executablePath);
-
 // Reads [Last] and fills the list from [MacList] with the marks of [CheckList].
 LastState loadSettings(const QString& iniFileName, MachineList& list,
                        const EventPass& eventPass = {});

@@ -114,8 +114,6 @@ class TestSettings : public QObject
 private Q_SLOTS:
     void init();
 
-    void iniFileNameFor_data();
-    void iniFileNameFor();
     void noFileGivesDefaults();
     void loadEventPasses();
     void saveEventPasses();
@@ -146,34 +144,6 @@ void TestSettings::init()
 {
     QVERIFY(m_dir.isValid());
     QFile::remove(iniPath());
-}
-
-void TestSettings::iniFileNameFor_data()
-{
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("expected");
-
-    const auto row = [](const char* path, const char* expected) {
-        QTest::newRow(path) << QString::fromUtf8(path) << QString::fromUtf8(expected);
-    };
-    row("C:\\Tools\\Arvale.exe", "C:\\Tools\\Arvale.ini");
-    row("C:\\a.b\\Arvale.exe", "C:\\a.b\\Arvale.ini");
-    row("C:\\a.b\\Arvale", "C:\\a.b\\Arvale.ini");
-    row("C:Arvale", "C:Arvale.ini");
-    row("/opt/my.tools/Arvale", "/opt/my.tools/Arvale.ini");
-    row("/opt/tools/Arvale.bin", "/opt/tools/Arvale.ini");
-    row("/opt/tools/Wake.Me.exe", "/opt/tools/Wake.Me.ini");
-    row("/opt/tools/Arvale.", "/opt/tools/Arvale.ini");
-    row("Arvale", "Arvale.ini");
-    row("", ".ini");
-    row("/opt/\xE5\x96\x9A\xE9\x86\x92.exe", "/opt/\xE5\x96\x9A\xE9\x86\x92.ini");
-}
-
-void TestSettings::iniFileNameFor()
-{
-    QFETCH(QString, path);
-    QFETCH(QString, expected);
-    QCOMPARE(::iniFileNameFor(path), expected);
 }
 
 void TestSettings::noFileGivesDefaults()
