@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  xvfb xauth fonts-arphic-uming fonts-dejavu-core fonts-liberation
+  xvfb xauth xdotool fonts-arphic-uming fonts-dejavu-core fonts-liberation
   hyperfine time iproute2 util-linux
   clang libclang-rt-14-dev
   "$@"

@@ -157,6 +157,11 @@ int main(int argc, char** argv)
         session->interrupt();
 
     int status = 0;
+    // A script must not take a run cut short for one that did all it was asked.
+    if (session->startCutShort()) {
+        writeConsoleLine(QStringLiteral("ended by a signal before all arguments were handled"));
+        status = 1;
+    }
     std::unique_ptr<MainWindow> window;
     if (headless) {
         if (!hasExitSwitch(arguments) && !session->isEndRequested())

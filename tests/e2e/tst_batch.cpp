@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+
 using Bytes = QList<QByteArray>;
 
 class TestBatch : public QObject
@@ -159,6 +162,36 @@ private Q_SLOTS:
         QVERIFY2(result.standardError.contains(message + '\n'), result.standardError.constData());
         checkSent(result, {});
         QCOMPARE(arvale.readSettings(), before);
+    }
+
+    // A datagram the network refuses is no success: start-up ends there.
+    void refusedSendEndsStartUp()
+    {
+        ArvaleRun arvale;
+        const QByteArray before = loopbackSettings({"0123456789AA=x"}, {"0123456789AA=1"});
+        arvale.writeSettings(before);
+        arvale.setNetworkDown(true);
+        const auto result = arvale.run({"/WAKEUP", "/EXIT", "AABBCCDDEEFF"});
+        QVERIFY(result.finished);
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(result.standardError, "Arvale: Unable to send to 127.0.0.1: " +
+                                           QByteArray(std::strerror(ENETUNREACH)) + ".\n");
+        QCOMPARE(arvale.readSettings(), before);
+    }
+
+    // `Arvale ... 2>&1 | true`: the lines have no reader, the run goes on and saves.
+    void closedStandardErrorStillSaves()
+    {
+        ArvaleRun arvale;
+        arvale.writeSettings(loopbackSettings({"0123456789AA=x"}, {"0123456789AA=1"}));
+        arvale.setStandardErrorClosed(true);
+        const auto result = arvale.run({"0123456789BB", "/WAKEUP"}, ArvaleRun::Display::None);
+        QVERIFY(result.finished);
+        QVERIFY(!result.crashed);
+        QCOMPARE(result.exitCode, 0);
+        checkSent(result, {"0123456789BB", "0123456789AA"});
+        QVERIFY2(arvale.readSettings().contains("\r\nTop=-1\r\n"),
+                 arvale.readSettings().constData());
     }
 
     void badEntryNamedAfterEarlierOnesSent()

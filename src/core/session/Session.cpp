@@ -36,26 +36,28 @@ void Session::start(const std::filesystem::path& executable, const QList<QByteAr
     m_settingsPath = settingsPathFor(executable);
     m_last = loadSettings(fileNameOf(m_settingsPath), m_machines, [this] { eventPass(); });
     QCoreApplication::processEvents();
-    runArguments(arguments);
+    m_startCutShort = !runArguments(arguments);
 }
 
-void Session::runArguments(const QList<QByteArray>& arguments)
+bool Session::runArguments(const QList<QByteArray>& arguments)
 {
     // A copy: the sends dispatch events, and the caller's list must not shift
     // under the loop.
     const QList<QByteArray> list = arguments;
     for (const QByteArray& argument : list) {
         if (isInterrupted())
-            return;
+            return false;
         const QByteArray upper = upperAscii(argument);
         if (upper == "/EXIT") {
             requestEnd();
         } else if (upper == "/WAKEUP") {
-            wakeCheckedEntries();
+            if (!wakeCheckedEntries())
+                return false;
         } else if (checkMacText(upper) == 0) {
             sendMagicPacket(m_last.hostText, upper);
         }
     }
+    return true;
 }
 
 void Session::setPosition(int left, int top)

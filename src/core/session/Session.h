@@ -29,7 +29,10 @@ public:
     // error ends it and propagates: the remaining arguments are not handled,
     // and the caller must not save.
     void start(const std::filesystem::path& executable, const QList<QByteArray>& arguments);
-    void runArguments(const QList<QByteArray>& arguments);
+    // Returns false when an interruption left arguments or packets unsent.
+    bool runArguments(const QList<QByteArray>& arguments);
+    // True once an interruption cut start-up's arguments short.
+    bool startCutShort() const { return m_startCutShort; }
 
     std::filesystem::path executable() const { return m_executable; }
     std::filesystem::path settingsPath() const { return m_settingsPath; }
@@ -86,5 +89,6 @@ private:
     UdpSender* m_sender;
     bool m_endRequested = false;
     bool m_interrupted = false;
+    bool m_startCutShort = false;
     QElapsedTimer m_lastEventPass;
 };

@@ -196,7 +196,7 @@ private Q_SLOTS:
         session.start(folder.executable(), {});
         // The first send's lookup dispatches events: the interruption comes then.
         QTimer::singleShot(0, &session, &Session::interrupt);
-        session.runArguments({"/WAKEUP", "0123456789AA"});
+        QVERIFY(!session.runArguments({"/WAKEUP", "0123456789AA"}));
         QCOMPARE(m_receiver.take(), packets({"001111111111"}));
         QVERIFY(session.isInterrupted());
         QVERIFY(session.isEndRequested());
