@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests, the benchmarks and the
-# fuzz targets (clang and its fuzzer runtime) need.
+# fuzz targets (clang and its fuzzer runtime) need, and any named as arguments.
 set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  xvfb xauth fonts-arphic-uming fonts-dejavu-core fonts-liberation
+  xvfb xauth xdotool fonts-arphic-uming fonts-dejavu-core fonts-liberation
   hyperfine time iproute2 util-linux
   clang libclang-rt-14-dev
+  "$@"
 )
 
 missing=()

@@ -17,11 +17,3 @@ bool Application::notify(QObject* receiver, QEvent* event)
     }
     return false;
 }
-
-bool Application::isHeadless()
-{
-    // Without a GUI application object nothing can be shown either.
-    const QString platform = platformName();
-    return platform.isEmpty() || platform == QLatin1String("offscreen") ||
-           platform == QLatin1String("minimal");
-}

@@ -11,7 +11,4 @@ public:
     Application(int& argc, char** argv);
 
     bool notify(QObject* receiver, QEvent* event) override;
-
-    // True on the "offscreen" and "minimal" platforms: no box can wait for a user.
-    static bool isHeadless();
 };

@@ -1,8 +1,12 @@
 #include "HelpWindow.h"
 
 #include "Fonts.h"
-#include "MainWindow.h"
 #include "Panel.h"
+#include "ScreenPlacement.h"
+
+#include "core/session/Usage.h"
+
+#include "core/session/Usage.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -10,8 +14,6 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QVBoxLayout>
-
-HelpWindow* fmHelp = nullptr;
 
 namespace {
 
@@ -30,35 +32,6 @@ QVBoxLayout* stack(QWidget* parent)
 
 } // namespace
 
-QStringList HelpWindow::helpLines()
-{
-    return {
-        QStringLiteral("本程式為利用網路傳送 MagicPacket 封包，以達到喚醒電腦"),
-        QStringLiteral("開機之工具程式。"),
-        QStringLiteral(""),
-        QStringLiteral("執行方式："),
-        QStringLiteral("Arvale.exe {[0123456789AA] [..]} [/WAKEUP] [/EXIT] "),
-        QStringLiteral(""),
-        QStringLiteral("說明： 0123456789AA     可複數個卡號。"),
-        QStringLiteral("       /WAKEUP \t        批次環境檔喚醒。"),
-        QStringLiteral("       /EXIT            執行完後結束程式。"),
-        QStringLiteral("       /HELP            顯示說明檔。"),
-        QStringLiteral(""),
-        QStringLiteral("常用喚醒方式如下："),
-        QStringLiteral("一、互動方式：  Arvale.exe    "),
-        QStringLiteral("  執行本程式，直接輸入並新增多個網卡卡號，並勾選欲喚醒"),
-        QStringLiteral("  的卡號，按下選取喚醒按鈕，即可喚醒指定卡號的電腦。"),
-        QStringLiteral(""),
-        QStringLiteral("二、設定批次方式： Arvale.exe /WAKEUP"),
-        QStringLiteral("  執行本程式時，加上 /WACKUP 指令參數，以環境檔設定的"),
-        QStringLiteral("  卡號被喚醒。"),
-        QStringLiteral(""),
-        QStringLiteral("三、卡號批次方式："),
-        QStringLiteral("  執行本程式時，加上多個卡號當作參數，即可喚醒指定卡號"),
-        QStringLiteral("  的電腦。"),
-    };
-}
-
 HelpWindow::HelpWindow(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
@@ -69,37 +42,37 @@ HelpWindow::HelpWindow(QWidget* parent)
     setFixedSize(471, 293);
     setSizeGripEnabled(false);
 
-    Panel1 = new Panel(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFixedHeight(41);
-    Panel1->setCaption(QStringLiteral("Arvale操作說明"));
-    Panel1->setColor(kGreen);
-    Panel1->setCaptionColor(kWhite);
-    Panel1->setFont(Fonts::uiFont(19));
+    auto* panel1 = new Panel(this);
+    panel1->setObjectName(QStringLiteral("Panel1"));
+    panel1->setFixedHeight(41);
+    panel1->setCaption(QStringLiteral("Arvale操作說明"));
+    panel1->setColor(kGreen);
+    panel1->setCaptionColor(kWhite);
+    panel1->setFont(Fonts::uiFont(19));
 
-    Panel2 = new Panel(this);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setInnerBorder(5);
+    auto* panel2 = new Panel(this);
+    panel2->setObjectName(QStringLiteral("Panel2"));
+    panel2->setInnerBorder(5);
 
-    reHelp = new QPlainTextEdit(Panel2);
-    reHelp->setObjectName(QStringLiteral("reHelp"));
-    reHelp->setReadOnly(true);
-    reHelp->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    reHelp->setFocusPolicy(Qt::StrongFocus);
-    reHelp->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    reHelp->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    reHelp->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    QPalette palette = reHelp->palette();
+    m_text = new QPlainTextEdit(panel2);
+    m_text->setObjectName(QStringLiteral("reHelp"));
+    m_text->setReadOnly(true);
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_text->setFocusPolicy(Qt::StrongFocus);
+    m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    QPalette palette = m_text->palette();
     palette.setColor(QPalette::Base, kScrollBar);
-    reHelp->setPalette(palette);
+    m_text->setPalette(palette);
 
     stack(this);
-    layout()->addWidget(Panel1);
-    layout()->addWidget(Panel2);
-    stack(Panel2)->addWidget(reHelp);
+    layout()->addWidget(panel1);
+    layout()->addWidget(panel2);
+    stack(panel2)->addWidget(m_text);
 
-    setFocusProxy(reHelp);
-    reHelp->setFocus();
+    setFocusProxy(m_text);
+    m_text->setFocus();
 }
 
 void HelpWindow::showEvent(QShowEvent* event)
@@ -114,36 +87,30 @@ void HelpWindow::showEvent(QShowEvent* event)
 void HelpWindow::fillText()
 {
     m_filled = true;
-    reHelp->setFont(Fonts::helpFont());
+    m_text->setFont(Fonts::helpFont());
     // Eight blanks to a tab stop: the TAB of the /WAKEUP line then lands its
     // text in the column of the lines below it.
-    reHelp->setTabStopDistance(8 *
-                               QFontMetricsF(reHelp->font()).horizontalAdvance(QLatin1Char(' ')));
-    reHelp->setPlainText(helpLines().join(QLatin1Char('\n')));
+    m_text->setTabStopDistance(8 *
+                               QFontMetricsF(m_text->font()).horizontalAdvance(QLatin1Char(' ')));
+    m_text->setPlainText(helpLines().join(QLatin1Char('\n')));
 }
 
-void HelpWindow::showModal()
+void HelpWindow::showModal(const QWidget* owner)
 {
     if (!m_placed)
-        placeFirstTime();
-    reHelp->setFocus();
+        placeFirstTime(owner);
+    m_text->setFocus();
     exec();
 }
 
-void HelpWindow::placeFirstTime()
+void HelpWindow::placeFirstTime(const QWidget* owner)
 {
     m_placed = true;
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    // The frame is not known before the first showing; the main window's is
-    // the best guess of the decoration this window gets.
+    // The frame is not known before the first showing.
     QSize frame = size();
-    if (fmArvale && fmArvale->isVisible())
-        frame += fmArvale->frameGeometry().size() - fmArvale->size();
-    const QRect area = screen->geometry();
-    move(qMax(0, area.x() + (area.width() - frame.width()) / 2),
-         qMax(0, area.y() + (area.height() - frame.height()) / 2));
+    if (owner && owner->isVisible())
+        frame += owner->frameGeometry().size() - owner->size();
+    centreOnPrimaryScreen(this, frame);
 }
 
 void HelpWindow::keyPressEvent(QKeyEvent* event)

@@ -3,7 +3,6 @@
 #include <QDialog>
 #include <QStringList>
 
-class Panel;
 class QPlainTextEdit;
 
 // The usage text, shown modally by the main window's help button.
@@ -13,15 +12,9 @@ class HelpWindow : public QDialog
 public:
     explicit HelpWindow(QWidget* parent = nullptr);
 
-    Panel* Panel1;
-    Panel* Panel2;
-    QPlainTextEdit* reHelp;
-
-    // The 23 lines of the usage text.
-    static QStringList helpLines();
-
-    // Centred on the screen the first time, where it was left afterwards.
-    void showModal();
+    // Centred on the screen the first time, where it was left afterwards;
+    // the owner's frame is the best guess of the decoration it will get.
+    void showModal(const QWidget* owner = nullptr);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -29,11 +22,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void placeFirstTime();
+    void placeFirstTime(const QWidget* owner);
     void fillText();
 
+    QPlainTextEdit* m_text = nullptr;
     bool m_placed = false;
     bool m_filled = false;
 };
-
-extern HelpWindow* fmHelp;

@@ -35,8 +35,8 @@ protected:
 
 } // namespace
 
-MachineListView::MachineListView(QWidget* parent)
-    : QListView(parent), m_machines(new MachineList(this))
+MachineListView::MachineListView(MachineList& machines, QWidget* parent)
+    : QListView(parent), m_machines(&machines)
 {
     setItemDelegate(new CheckDelegate(this));
     setModel(m_machines);

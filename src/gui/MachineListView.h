@@ -15,7 +15,8 @@ class MachineListView : public QListView
 {
     Q_OBJECT
 public:
-    explicit MachineListView(QWidget* parent = nullptr);
+    // The list outlives the view: a session owns it.
+    explicit MachineListView(MachineList& machines, QWidget* parent = nullptr);
 
     MachineList& machines() const { return *m_machines; }
 
@@ -27,7 +28,6 @@ public:
     void keyboardSearch(const QString& search) override;
 
     // Keys typed less than this apart add up to one search text.
-    int typeAheadInterval() const { return m_typeAheadInterval; }
     void setTypeAheadInterval(int milliseconds) { m_typeAheadInterval = milliseconds; }
 
 Q_SIGNALS:

@@ -5,18 +5,16 @@
 #include "MachineListView.h"
 #include "MessageBoxes.h"
 #include "Panel.h"
+#include "ScreenPlacement.h"
 
 #include "core/list/EntrySplit.h"
 #include "core/list/MachineList.h"
 #include "core/session/AppInfo.h"
-#include "core/session/EndRequest.h"
+#include "core/session/Session.h"
 #include "core/wake/MacText.h"
-#include "core/wake/UdpSender.h"
-#include "core/wake/Wake.h"
 
 #include <QBoxLayout>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
@@ -27,18 +25,7 @@
 
 #include <exception>
 
-MainWindow* fmArvale = nullptr;
-QString IniFileName;
-
 namespace {
-
-bool g_saveFailed = false;
-
-// The settings file's path as the file layer takes it.
-std::filesystem::path settingsPath()
-{
-    return QFile::encodeName(IniFileName).toStdString();
-}
 
 const QColor kGreen(0, 128, 0);
 const QColor kWhite(255, 255, 255);
@@ -124,71 +111,48 @@ QLineEdit* makeEdit(QWidget* parent, const char* name, const QRect& rect)
     return edit;
 }
 
-QByteArray boxBytes(const QLineEdit* box, const QByteArray& lastSet)
-{
-    const QString shown = box->text();
-    if (shown == QString::fromLocal8Bit(lastSet))
-        return lastSet;
-    return shown.toLocal8Bit();
-}
-
-void reportError(const std::exception& e)
-{
-    MessageBoxes::error(QString::fromLocal8Bit(e.what()));
-}
-
 // A handler's error ends the handler, not the program.
 template <typename Handler> void guarded(Handler handler)
 {
     try {
         handler();
     } catch (const std::exception& e) {
-        reportError(e);
+        MessageBoxes::error(QString::fromLocal8Bit(e.what()));
     } catch (...) {
         MessageBoxes::error(QString());
     }
 }
 
+// A box shows the session's bytes through the locale; what it shows goes
+// back as bytes only once it differs, so bytes the locale cannot decode
+// survive while nobody edits them.
+void pushEdits(QLineEdit* box, const std::function<QByteArray()>& current,
+               const std::function<void(const QByteArray&)>& store)
+{
+    QObject::connect(box, &QLineEdit::textChanged, box, [current, store](const QString& text) {
+        if (text != QString::fromLocal8Bit(current()))
+            store(text.toLocal8Bit());
+    });
+}
+
 } // namespace
 
-MainWindow::MainWindow(const QString& executablePath, const QList<QByteArray>& arguments,
-                       QWidget* parent)
-    : QWidget(parent)
+MainWindow::MainWindow(Session& session, QWidget* parent) : QWidget(parent), m_session(session)
 {
     buildLayout();
-    pnVersion->setCaption(versionCaption(executablePath));
-    pnCompany->setCaption(QLatin1String(kCompanyCaption));
-    IniFileName = iniFileNameFor(executablePath);
-    const LastState last =
-        loadSettings(settingsPath(), Machines(), [this] { ProcessPendingEvents(); });
-    SetWindowTop(last.top);
-    SetWindowLeft(last.left);
-    SetHostText(last.hostText);
-    SetMacText(last.macText);
-    SetNameText(last.nameText);
-    QCoreApplication::processEvents();
-    runArguments(arguments, *this);
+    m_version->setCaption(versionCaption(
+        QFile::decodeName(QByteArray::fromStdString(session.executable().string()))));
+    m_company->setCaption(QLatin1String(kCompanyCaption));
+    const LastState& last = m_session.lastState();
+    move(last.left, last.top);
+    showSessionTexts();
+    connectHandlers();
 }
 
 MainWindow::~MainWindow()
 {
-    // Runs before the controls go: the save reads the boxes and the list.
-    try {
-        const LastState last{WindowTop(), WindowLeft(), HostText(), MacText(), NameText()};
-        saveSettings(settingsPath(), last, Machines(), [this] { ProcessPendingEvents(); });
-    } catch (const std::exception& e) {
-        g_saveFailed = true;
-        try {
-            reportError(e);
-        } catch (...) {
-        }
-    } catch (...) {
-        g_saveFailed = true;
-        try {
-            MessageBoxes::error(QString());
-        } catch (...) {
-        }
-    }
+    // The help window goes first, as it came last.
+    delete m_help;
 }
 
 void MainWindow::buildLayout()
@@ -198,108 +162,122 @@ void MainWindow::buildLayout()
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Arvale"));
     setFont(Fonts::uiFont(13));
+    // Pixel sizes and places are those of the window users know: the
+    // captions, boxes and buttons stand where their habits look for them.
     resize(428, 303);
 
-    pnTitle = greenPanel(this, "pnTitle", 24, true);
-    pnTitle->setCaption(QStringLiteral("Arvale"));
-    pnTitle->setFixedHeight(41);
+    m_title = greenPanel(this, "pnTitle", 24, true);
+    m_title->setCaption(QStringLiteral("Arvale"));
+    m_title->setFixedHeight(41);
 
-    NMVaro = new UdpSender(this);
-    NMVaro->setObjectName(QStringLiteral("NMVaro"));
+    auto* panel2 = makePanel(this, "Panel2");
+    auto* panel3 = makePanel(panel2, "Panel3");
+    panel3->setFixedWidth(87);
+    m_insert = makeButton(panel3, "btInsert", QStringLiteral("新增清單"), 4, 25);
+    m_delete = makeButton(panel3, "btDelete", QStringLiteral("刪除項目"), 32, 25);
+    m_selectAll = makeButton(panel3, "btSelectAll", QStringLiteral("全部選取"), 60, 25);
+    m_clearAll = makeButton(panel3, "btClearAll", QStringLiteral("全部清除"), 88, 25);
+    m_wakeUp = makeButton(panel3, "btWakeUp", QStringLiteral("選取喚醒"), 116, 49);
+    m_helpButton = makeButton(panel3, "btHelp", QStringLiteral("說明"), 176, 25);
 
-    Panel2 = makePanel(this, "Panel2");
-    Panel3 = makePanel(Panel2, "Panel3");
-    Panel3->setFixedWidth(87);
-    btInsert = makeButton(Panel3, "btInsert", QStringLiteral("新增清單"), 4, 25);
-    btDelete = makeButton(Panel3, "btDelete", QStringLiteral("刪除項目"), 32, 25);
-    btSelectAll = makeButton(Panel3, "btSelectAll", QStringLiteral("全部選取"), 60, 25);
-    btClearAll = makeButton(Panel3, "btClearAll", QStringLiteral("全部清除"), 88, 25);
-    btWakeUp = makeButton(Panel3, "btWakeUp", QStringLiteral("選取喚醒"), 116, 49);
-    btHelp = makeButton(Panel3, "btHelp", QStringLiteral("說明"), 176, 25);
-
-    Panel4 = makePanel(Panel2, "Panel4");
-    Panel5 = makePanel(Panel4, "Panel5");
-    Panel5->setFixedHeight(64);
-    Label1 = makeLabel(Panel5, "Label1", QStringLiteral("廣播IP："), QRect(12, 8, 53, 16));
-    Label2 = makeLabel(Panel5, "Label2", QStringLiteral("命名"), QRect(212, 8, 33, 16));
-    edHost = makeEdit(Panel5, "edHost", QRect(72, 4, 105, 24));
-    edHost->setText(QStringLiteral("255.255.255.255"));
-    edMac = makeEdit(Panel5, "edMac", QRect(12, 32, 165, 24));
-    edHost->setValidator(new OneLineValidator(false, edHost));
-    edMac->setValidator(new OneLineValidator(true, edMac));
+    auto* panel4 = makePanel(panel2, "Panel4");
+    auto* panel5 = makePanel(panel4, "Panel5");
+    panel5->setFixedHeight(64);
+    makeLabel(panel5, "Label1", QStringLiteral("廣播IP："), QRect(12, 8, 53, 16));
+    makeLabel(panel5, "Label2", QStringLiteral("命名"), QRect(212, 8, 33, 16));
+    m_host = makeEdit(panel5, "edHost", QRect(72, 4, 105, 24));
+    m_host->setText(QStringLiteral("255.255.255.255"));
+    m_mac = makeEdit(panel5, "edMac", QRect(12, 32, 165, 24));
+    m_host->setValidator(new OneLineValidator(false, m_host));
+    m_mac->setValidator(new OneLineValidator(true, m_mac));
     // Keystrokes arrive as plain letters and digits, never through an input method.
-    edMac->setAttribute(Qt::WA_InputMethodEnabled, false);
-    edMac->setInputMethodHints(Qt::ImhLatinOnly | Qt::ImhPreferUppercase | Qt::ImhNoPredictiveText);
-    edName = makeEdit(Panel5, "edName", QRect(184, 32, 101, 24));
-    edName->setValidator(new OneLineValidator(false, edName));
+    m_mac->setAttribute(Qt::WA_InputMethodEnabled, false);
+    m_mac->setInputMethodHints(Qt::ImhLatinOnly | Qt::ImhPreferUppercase | Qt::ImhNoPredictiveText);
+    m_name = makeEdit(panel5, "edName", QRect(184, 32, 101, 24));
+    m_name->setValidator(new OneLineValidator(false, m_name));
 
-    Panel6 = makePanel(Panel4, "Panel6");
-    Panel6->setInnerBorder(4);
-    lbMac = new MachineListView(Panel6);
-    lbMac->setObjectName(QStringLiteral("lbMac"));
+    auto* panel6 = makePanel(panel4, "Panel6");
+    panel6->setInnerBorder(4);
+    m_list = new MachineListView(m_session.machines(), panel6);
+    m_list->setObjectName(QStringLiteral("lbMac"));
 
-    Panel7 = greenPanel(pnTitle, "Panel7", 13, false);
-    Panel7->setFixedWidth(91);
-    pnVersion = greenPanel(Panel7, "pnVersion", 13, false);
-    pnVersion->setFixedHeight(18);
-    pnCompany = greenPanel(Panel7, "pnCompany", 13, false);
+    auto* panel7 = greenPanel(m_title, "Panel7", 13, false);
+    panel7->setFixedWidth(91);
+    m_version = greenPanel(panel7, "pnVersion", 13, false);
+    m_version->setFixedHeight(18);
+    m_company = greenPanel(panel7, "pnCompany", 13, false);
 
     // Alignment: the title strip on top, the button column at the right of
     // the rest, the edit strip on top of what is left, the list filling it.
     QBoxLayout* window = lay(QBoxLayout::TopToBottom, this);
-    window->addWidget(pnTitle);
-    window->addWidget(Panel2, 1);
-    QBoxLayout* title = lay(QBoxLayout::LeftToRight, pnTitle);
+    window->addWidget(m_title);
+    window->addWidget(panel2, 1);
+    QBoxLayout* title = lay(QBoxLayout::LeftToRight, m_title);
     title->addStretch(1);
-    title->addWidget(Panel7);
-    QBoxLayout* block = lay(QBoxLayout::TopToBottom, Panel7);
-    block->addWidget(pnVersion);
-    block->addWidget(pnCompany, 1);
-    QBoxLayout* body = lay(QBoxLayout::LeftToRight, Panel2);
-    body->addWidget(Panel4, 1);
-    body->addWidget(Panel3);
-    QBoxLayout* left = lay(QBoxLayout::TopToBottom, Panel4);
-    left->addWidget(Panel5);
-    left->addWidget(Panel6, 1);
-    lay(QBoxLayout::TopToBottom, Panel6)->addWidget(lbMac);
+    title->addWidget(panel7);
+    QBoxLayout* block = lay(QBoxLayout::TopToBottom, panel7);
+    block->addWidget(m_version);
+    block->addWidget(m_company, 1);
+    QBoxLayout* body = lay(QBoxLayout::LeftToRight, panel2);
+    body->addWidget(panel4, 1);
+    body->addWidget(panel3);
+    QBoxLayout* left = lay(QBoxLayout::TopToBottom, panel4);
+    left->addWidget(panel5);
+    left->addWidget(panel6, 1);
+    lay(QBoxLayout::TopToBottom, panel6)->addWidget(m_list);
 
-    setTabOrder(btWakeUp, btClearAll);
-    setTabOrder(btClearAll, btSelectAll);
-    setTabOrder(btSelectAll, btDelete);
-    setTabOrder(btDelete, btInsert);
-    setTabOrder(btInsert, btHelp);
-    setTabOrder(btHelp, edHost);
-    setTabOrder(edHost, edMac);
-    setTabOrder(edMac, edName);
-    setTabOrder(edName, lbMac);
-    btWakeUp->setFocus();
+    setTabOrder(m_wakeUp, m_clearAll);
+    setTabOrder(m_clearAll, m_selectAll);
+    setTabOrder(m_selectAll, m_delete);
+    setTabOrder(m_delete, m_insert);
+    setTabOrder(m_insert, m_helpButton);
+    setTabOrder(m_helpButton, m_host);
+    setTabOrder(m_host, m_mac);
+    setTabOrder(m_mac, m_name);
+    setTabOrder(m_name, m_list);
+    m_wakeUp->setFocus();
+}
 
-    connectHandlers();
+void MainWindow::showSessionTexts()
+{
+    const LastState& last = m_session.lastState();
+    m_host->setText(QString::fromLocal8Bit(last.hostText));
+    m_mac->setText(QString::fromLocal8Bit(last.macText));
+    m_name->setText(QString::fromLocal8Bit(last.nameText));
 }
 
 void MainWindow::connectHandlers()
 {
-    connect(btInsert, &QPushButton::clicked, this,
-            [this] { guarded([this] { btInsertClick(); }); });
-    connect(btDelete, &QPushButton::clicked, this,
-            [this] { guarded([this] { btDeleteClick(); }); });
-    connect(btSelectAll, &QPushButton::clicked, this,
-            [this] { guarded([this] { btSelectAllClick(); }); });
-    connect(btClearAll, &QPushButton::clicked, this,
-            [this] { guarded([this] { btClearAllClick(); }); });
-    connect(btWakeUp, &QPushButton::clicked, this,
-            [this] { guarded([this] { btWakeUpClick(); }); });
-    connect(btHelp, &QPushButton::clicked, this, [this] { guarded([this] { btHelpClick(); }); });
-    connect(lbMac, &MachineListView::entryClicked, this,
+    pushEdits(
+        m_host, [this] { return m_session.lastState().hostText; },
+        [this](const QByteArray& text) { m_session.setHostText(text); });
+    pushEdits(
+        m_mac, [this] { return m_session.lastState().macText; },
+        [this](const QByteArray& text) { m_session.setMacText(text); });
+    pushEdits(
+        m_name, [this] { return m_session.lastState().nameText; },
+        [this](const QByteArray& text) { m_session.setNameText(text); });
+
+    const auto handle = [this](QPushButton* button, void (MainWindow::*handler)()) {
+        connect(button, &QPushButton::clicked, this,
+                [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+    };
+    handle(m_insert, &MainWindow::btInsertClick);
+    handle(m_delete, &MainWindow::btDeleteClick);
+    handle(m_selectAll, &MainWindow::btSelectAllClick);
+    handle(m_clearAll, &MainWindow::btClearAllClick);
+    handle(m_wakeUp, &MainWindow::btWakeUpClick);
+    handle(m_helpButton, &MainWindow::btHelpClick);
+    connect(m_list, &MachineListView::entryClicked, this,
             [this] { guarded([this] { lbMacClick(); }); });
-    connect(lbMac, &MachineListView::entryDoubleClicked, this,
+    connect(m_list, &MachineListView::entryDoubleClicked, this,
             [this] { guarded([this] { lbMacDblClick(); }); });
 }
 
 void MainWindow::btInsertClick()
 {
-    const QByteArray mac = MacText();
-    switch (checkMacText(mac)) {
+    const LastState& last = m_session.lastState();
+    switch (checkMacText(last.macText)) {
     case -1:
         MessageBoxes::message(QStringLiteral("MAC位址資料長度錯誤！"));
         return;
@@ -309,31 +287,30 @@ void MainWindow::btInsertClick()
     default:
         break;
     }
-    Machines().appendEntry(makeEntryText(mac, NameText()));
+    m_session.machines().appendEntry(makeEntryText(last.macText, last.nameText));
 }
 
 void MainWindow::btDeleteClick()
 {
-    const int selected = Machines().selectedEntry();
+    const int selected = m_session.machines().selectedEntry();
     if (selected == -1)
         return;
-    removeSavedEntry(settingsPath(), macPartOf(Machines().entryText(selected)));
-    Machines().removeEntry(selected);
+    m_session.removeEntry(selected);
 }
 
 void MainWindow::btSelectAllClick()
 {
-    Machines().checkAllEntries();
+    m_session.machines().checkAllEntries();
 }
 
 void MainWindow::btClearAllClick()
 {
-    Machines().uncheckAllEntries();
+    m_session.machines().uncheckAllEntries();
 }
 
 void MainWindow::btWakeUpClick()
 {
-    const int count = Machines().countCheckedEntries();
+    const int count = m_session.machines().countCheckedEntries();
     if (count == 0) {
         MessageBoxes::message(QStringLiteral("未選取任何電腦！"));
         return;
@@ -342,135 +319,38 @@ void MainWindow::btWakeUpClick()
                                              QStringLiteral(" 台電腦要喚醒？"));
     if (answer != MessageBoxes::Yes)
         return;
-    wakeCheckedEntries();
+    // Cut short by a signal, the program is ending: no report of a count not sent.
+    if (!m_session.wakeCheckedEntries())
+        return;
     MessageBoxes::message(QStringLiteral("已經傳送 ") + QString::number(count) +
                           QStringLiteral(" 台電腦喚醒訊息！"));
 }
 
 void MainWindow::lbMacDblClick()
 {
-    const int selected = Machines().selectedEntry();
+    const int selected = m_session.machines().selectedEntry();
     if (selected == -1)
         return;
-    Machines().toggleEntryCheck(selected);
+    m_session.machines().toggleEntryCheck(selected);
 }
 
 void MainWindow::lbMacClick()
 {
-    const int selected = Machines().selectedEntry();
+    const int selected = m_session.machines().selectedEntry();
     if (selected == -1)
         return;
-    const QByteArray text = Machines().entryText(selected);
-    SetMacText(macPartOf(text));
-    SetNameText(namePartOf(text));
+    const QByteArray text = m_session.machines().entryText(selected);
+    m_session.setMacText(macPartOf(text));
+    m_session.setNameText(namePartOf(text));
+    m_mac->setText(QString::fromLocal8Bit(m_session.lastState().macText));
+    m_name->setText(QString::fromLocal8Bit(m_session.lastState().nameText));
 }
 
 void MainWindow::btHelpClick()
 {
-    if (fmHelp)
-        fmHelp->showModal();
-}
-
-int MainWindow::checkMacText(const QByteArray& text) const
-{
-    return ::checkMacText(text);
-}
-
-void MainWindow::sendMagicPacket(const QByteArray& hostText, const QByteArray& macText)
-{
-    ::sendMagicPacket(*NMVaro, hostText, macText);
-}
-
-void MainWindow::wakeCheckedEntries()
-{
-    ::wakeCheckedEntries(
-        Machines(), [this] { return HostText(); },
-        [this](const QByteArray& hostText, const QByteArray& entryText) {
-            sendMagicPacket(hostText, entryText);
-        });
-}
-
-void MainWindow::RequestEnd()
-{
-    EndRequest::Request();
-}
-
-int MainWindow::WindowTop() const
-{
-    return pos().y();
-}
-
-int MainWindow::WindowLeft() const
-{
-    return pos().x();
-}
-
-void MainWindow::SetWindowTop(int top)
-{
-    move(pos().x(), top);
-}
-
-void MainWindow::SetWindowLeft(int left)
-{
-    move(left, pos().y());
-}
-
-QByteArray MainWindow::HostText() const
-{
-    return boxBytes(edHost, m_hostBytes);
-}
-
-QByteArray MainWindow::MacText() const
-{
-    return boxBytes(edMac, m_macBytes);
-}
-
-QByteArray MainWindow::NameText() const
-{
-    return boxBytes(edName, m_nameBytes);
-}
-
-void MainWindow::SetHostText(const QByteArray& text)
-{
-    m_hostBytes = text;
-    edHost->setText(QString::fromLocal8Bit(text));
-}
-
-void MainWindow::SetMacText(const QByteArray& text)
-{
-    m_macBytes = text;
-    edMac->setText(QString::fromLocal8Bit(text));
-}
-
-void MainWindow::SetNameText(const QByteArray& text)
-{
-    m_nameBytes = text;
-    edName->setText(QString::fromLocal8Bit(text));
-}
-
-MachineList& MainWindow::Machines()
-{
-    return lbMac->machines();
-}
-
-void MainWindow::ProcessPendingEvents()
-{
-    // A pass over the queue costs microseconds per entry; a pass every few
-    // milliseconds keeps the window as responsive and a long list fast.
-    if (m_lastEventPass.isValid() && !m_lastEventPass.hasExpired(kEventPassIntervalMs))
-        return;
-    QCoreApplication::processEvents();
-    m_lastEventPass.start();
-}
-
-bool MainWindow::SaveAtExitFailed()
-{
-    return g_saveFailed;
-}
-
-void MainWindow::ResetSaveAtExitFailed()
-{
-    g_saveFailed = false;
+    if (!m_help)
+        m_help = new HelpWindow();
+    m_help->showModal(this);
 }
 
 void MainWindow::setVisible(bool visible)
@@ -492,16 +372,18 @@ void MainWindow::placeOnScreen()
         if (screen->geometry().intersects(frame))
             return;
     }
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    if (!primary)
-        return;
-    const QRect area = primary->availableGeometry();
-    move(qMax(area.left(), area.left() + (area.width() - frame.width()) / 2),
-         qMax(area.top(), area.top() + (area.height() - frame.height()) / 2));
+    centreOnPrimaryScreen(this, frame.size());
+}
+
+void MainWindow::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    // The frame's place, as the file keeps it.
+    m_session.setPosition(pos().x(), pos().y());
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    RequestEnd();
+    m_session.requestEnd();
     event->accept();
 }

@@ -1,54 +1,49 @@
 #pragma once
 
-#include "core/session/ArgumentLoop.h"
-#include "core/settings/Settings.h"
+// The layers, dependencies pointing down only:
+//
+//   main.cpp       start-up and the end, in order; a window only where one can be seen
+//     gui/         MainWindow, HelpWindow, MachineListView, MessageBoxes, Panel, Fonts:
+//                  views over a Session, and the boxes that talk to the user
+//     core/        no widget, no QtGui:
+//       session/   Session (one run: list, texts, position, settings file, sender),
+//                  command line, signals, console lines, title and version
+//       settings/  the INI file layer and the settings load, save and removal
+//       wake/      MAC text rules, inet_addr rules, magic packet, sender, wake walk
+//       list/      the machine list model and the entry split rule
 
 #include <QByteArray>
-#include <QElapsedTimer>
-#include <QList>
-#include <QString>
 #include <QWidget>
 
+class HelpWindow;
 class MachineListView;
 class Panel;
-class QLabel;
 class QLineEdit;
 class QPushButton;
-class UdpSender;
+class Session;
 
-// The main window. Its construction is the whole start-up: layout, captions,
-// settings load, one pass of pending events, the arguments. Its destruction
-// saves the settings.
-class MainWindow : public QWidget, public ArgumentTarget
+// The main window, a view over a session: it shows the session's texts and
+// list when built and pushes every edit back at once, so that the session
+// always holds what a save must write. Each handler is one session call plus
+// the boxes. Closing it asks the session to end.
+class MainWindow : public QWidget
 {
     Q_OBJECT
 public:
-    MainWindow(const QString& executablePath, const QList<QByteArray>& arguments,
-               QWidget* parent = nullptr);
+    explicit MainWindow(Session& session, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    Panel* pnTitle;
-    UdpSender* NMVaro;
-    Panel* Panel2;
-    Panel* Panel3;
-    QPushButton* btWakeUp;
-    QPushButton* btClearAll;
-    QPushButton* btSelectAll;
-    QPushButton* btDelete;
-    QPushButton* btInsert;
-    Panel* Panel4;
-    Panel* Panel5;
-    QLabel* Label1;
-    QLabel* Label2;
-    QLineEdit* edHost;
-    QLineEdit* edMac;
-    QLineEdit* edName;
-    Panel* Panel6;
-    MachineListView* lbMac;
-    Panel* Panel7;
-    Panel* pnCompany;
-    Panel* pnVersion;
-    QPushButton* btHelp;
+    void setVisible(bool visible) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+
+private:
+    void buildLayout();
+    void connectHandlers();
+    void placeOnScreen();
+    void showSessionTexts();
 
     void btInsertClick();
     void btDeleteClick();
@@ -59,48 +54,21 @@ public:
     void lbMacClick();
     void btHelpClick();
 
-    int checkMacText(const QByteArray& text) const;
-    void sendMagicPacket(const QByteArray& hostText, const QByteArray& macText) override;
-    void wakeCheckedEntries() override;
-    void RequestEnd() override;
-
-    int WindowTop() const;
-    int WindowLeft() const;
-    void SetWindowTop(int top);
-    void SetWindowLeft(int left);
-    QByteArray HostText() const override;
-    QByteArray MacText() const;
-    QByteArray NameText() const;
-    void SetHostText(const QByteArray& text);
-    void SetMacText(const QByteArray& text);
-    void SetNameText(const QByteArray& text);
-    MachineList& Machines();
-    void ProcessPendingEvents();
-
-    // True once a save at exit has failed in this process; the entry turns
-    // it into exit status 1.
-    static bool SaveAtExitFailed();
-    static void ResetSaveAtExitFailed();
-
-    void setVisible(bool visible) override;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    void buildLayout();
-    void connectHandlers();
-    void placeOnScreen();
-
-    // What was last put into each box, so that bytes the locale cannot
-    // decode go back out unchanged while the box is not edited.
-    QByteArray m_hostBytes;
-    QByteArray m_macBytes;
-    QByteArray m_nameBytes;
+    Session& m_session;
+    HelpWindow* m_help = nullptr; // made when first asked for
     bool m_placed = false;
-    static constexpr qint64 kEventPassIntervalMs = 4;
-    QElapsedTimer m_lastEventPass;
-};
 
-extern MainWindow* fmArvale;
-extern QString IniFileName;
+    Panel* m_title = nullptr;
+    Panel* m_version = nullptr;
+    Panel* m_company = nullptr;
+    QLineEdit* m_host = nullptr;
+    QLineEdit* m_mac = nullptr;
+    QLineEdit* m_name = nullptr;
+    MachineListView* m_list = nullptr;
+    QPushButton* m_insert = nullptr;
+    QPushButton* m_delete = nullptr;
+    QPushButton* m_selectAll = nullptr;
+    QPushButton* m_clearAll = nullptr;
+    QPushButton* m_wakeUp = nullptr;
+    QPushButton* m_helpButton = nullptr;
+};

@@ -1,7 +1,10 @@
 #include "MessageBoxes.h"
 
-#include "Application.h"
+#include "ScreenPlacement.h"
+
 #include "core/session/AppInfo.h"
+#include "core/session/Console.h"
+#include "core/session/Headless.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -19,12 +22,9 @@ const char* const kAnswerProperty = "arvaleAnswer";
 
 struct State
 {
-    QString title;
-    bool titleSet = false;
     std::optional<bool> headless;
     QQueue<int> answers;
     QList<MessageBoxes::Record> history;
-    std::function<void(const MessageBoxes::Record&)> observer;
 };
 
 State& state()
@@ -46,13 +46,8 @@ protected:
     void showEvent(QShowEvent* event) override
     {
         QMessageBox::showEvent(event);
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            // move() places the frame; its size is the best guess there is.
-            const QRect area = screen->geometry();
-            const QSize frame = frameGeometry().size();
-            move(area.x() + qMax(0, (area.width() - frame.width()) / 2),
-                 area.y() + qMax(0, (area.height() - frame.height()) / 2));
-        }
+        // move() places the frame; its size is the best guess there is.
+        centreOnPrimaryScreen(this, frameGeometry().size());
     }
 
     void closeEvent(QCloseEvent* event) override
@@ -66,50 +61,28 @@ private:
     bool m_closed = false;
 };
 
-void writeLine(const QString& text)
-{
-    const QByteArray line =
-        (MessageBoxes::applicationTitle() + QStringLiteral(": ") + text).toLocal8Bit();
-    std::fputs(line.constData(), stderr);
-    std::fputc('\n', stderr);
-    std::fflush(stderr);
-}
-
 void record(MessageBoxes::Kind kind, const QString& caption, const QString& text)
 {
     const MessageBoxes::Record r{kind, caption, text};
     state().history.append(r);
-    if (state().observer)
-        state().observer(r);
 }
 
 QString captionOf(MessageBoxes::Kind kind)
 {
     return kind == MessageBoxes::Kind::Confirmation ? QStringLiteral("Confirm")
-                                                    : MessageBoxes::applicationTitle();
+                                                    : applicationTitle();
 }
 
 } // namespace
-
-QString MessageBoxes::applicationTitle()
-{
-    State& s = state();
-    if (!s.titleSet && QCoreApplication::instance())
-        return applicationTitleFor(QCoreApplication::applicationFilePath());
-    return s.title;
-}
-
-void MessageBoxes::setApplicationTitle(const QString& title)
-{
-    state().title = title;
-    state().titleSet = true;
-}
 
 bool MessageBoxes::isHeadless()
 {
     if (state().headless)
         return *state().headless;
-    return Application::isHeadless();
+    // Also a window-system platform nobody sees, as the tests run on.
+    const QString platform = QGuiApplication::platformName();
+    return runsHeadless() || platform.isEmpty() || platform == QLatin1String("offscreen") ||
+           platform == QLatin1String("minimal");
 }
 
 void MessageBoxes::setHeadless(std::optional<bool> headless)
@@ -171,7 +144,7 @@ void MessageBoxes::message(const QString& text)
 {
     record(Kind::Message, captionOf(Kind::Message), text);
     if (isHeadless()) {
-        writeLine(text);
+        writeConsoleLine(text);
         return;
     }
     showBox(Kind::Message, text);
@@ -192,7 +165,7 @@ void MessageBoxes::error(const QString& message)
     const QString text = errorBoxText(message);
     record(Kind::Error, captionOf(Kind::Error), text);
     // Errors always reach stderr; with a display the box follows.
-    writeLine(text);
+    writeConsoleLine(text);
     if (isHeadless())
         return;
     showBox(Kind::Error, text);
@@ -212,9 +185,4 @@ void MessageBoxes::clearHistory()
 {
     state().history.clear();
     state().answers.clear();
-}
-
-void MessageBoxes::setObserver(std::function<void(const Record&)> observer)
-{
-    state().observer = std::move(observer);
 }

@@ -22,6 +22,7 @@ public:
         bool crashed = false;  // ended by a signal
         int exitCode = -1;
         long peakMemoryKb = 0; // the child's peak resident set, as last seen running
+        QByteArray standardOutput;
         QByteArray standardError;
         QList<QByteArray> datagrams;
     };
@@ -29,7 +30,8 @@ public:
     enum class Display
     {
         Offscreen,
-        None
+        None,
+        X11 // the server named by setX11Display
     };
 
     explicit ArvaleRun(const QString& executableName = QStringLiteral("Arvale"));
@@ -48,6 +50,7 @@ public:
     QByteArray readSettings() const;
 
     // Runs to the end (or kills after timeoutMs) with a receiver on 127.0.0.1:80.
+    // Standard output and error are caught in files outside the folder.
     Result run(const QList<QByteArray>& arguments, Display display = Display::Offscreen,
                int timeoutMs = 60000) const;
 
@@ -59,8 +62,17 @@ public:
     // Runs the program without the capabilities that let root pass over
     // permission bits, so that a folder's mode stops it as it stops any user.
     void setBoundByPermissions(bool bound) { m_boundByPermissions = bound; }
+    // Runs the program in a network namespace of its own whose loopback is
+    // down: every send to 127.0.0.1 is refused.
+    void setNetworkDown(bool down) { m_networkDown = down; }
+    // Standard error is a pipe nobody reads: a write there fails with EPIPE
+    // (and raises SIGPIPE), as after `2>&1 | true`.
+    void setStandardErrorClosed(bool closed) { m_stderrClosed = closed; }
+    // The X display for Display::X11, e.g. ":57".
+    void setX11Display(const QByteArray& display) { m_x11Display = display; }
 
 private:
+    QString stdoutPath() const { return m_dir.filePath(QStringLiteral("stdout.txt")); }
     QString stderrPath() const { return m_dir.filePath(QStringLiteral("stderr.txt")); }
 
     QTemporaryDir m_dir;
@@ -68,4 +80,7 @@ private:
     QString m_name;
     bool m_valid = false;
     bool m_boundByPermissions = false;
+    bool m_networkDown = false;
+    bool m_stderrClosed = false;
+    QByteArray m_x11Display;
 };

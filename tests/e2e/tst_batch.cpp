@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+
 using Bytes = QList<QByteArray>;
 
 class TestBatch : public QObject
@@ -163,6 +166,36 @@ private Q_SLOTS:
         QCOMPARE(arvale.readSettings(), before);
     }
 
+    // A datagram the network refuses is no success: start-up ends there.
+    void refusedSendEndsStartUp()
+    {
+        ArvaleRun arvale;
+        const QByteArray before = loopbackSettings({"0123456789AA=x"}, {"0123456789AA=1"});
+        arvale.writeSettings(before);
+        arvale.setNetworkDown(true);
+        const auto result = arvale.run({"/WAKEUP", "/EXIT", "AABBCCDDEEFF"});
+        QVERIFY(result.finished);
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(result.standardError, "Arvale: Unable to send to 127.0.0.1: " +
+                                           QByteArray(std::strerror(ENETUNREACH)) + ".\n");
+        QCOMPARE(arvale.readSettings(), before);
+    }
+
+    // `Arvale ... 2>&1 | true`: the lines have no reader, the run goes on and saves.
+    void closedStandardErrorStillSaves()
+    {
+        ArvaleRun arvale;
+        arvale.writeSettings(loopbackSettings({"0123456789AA=x"}, {"0123456789AA=1"}));
+        arvale.setStandardErrorClosed(true);
+        const auto result = arvale.run({"0123456789BB", "/WAKEUP"}, ArvaleRun::Display::None);
+        QVERIFY(result.finished);
+        QVERIFY(!result.crashed);
+        QCOMPARE(result.exitCode, 0);
+        checkSent(result, {"0123456789BB", "0123456789AA"});
+        QVERIFY2(arvale.readSettings().contains("\r\nTop=-1\r\n"),
+                 arvale.readSettings().constData());
+    }
+
     void badEntryNamedAfterEarlierOnesSent()
     {
         ArvaleRun arvale;
@@ -196,18 +229,21 @@ private Q_SLOTS:
 
     void failedSaveAtExitIsReported()
     {
-        // No file, in a folder that allows none: the run starts with the
-        // defaults, and its save has nowhere to go. Standard error goes to a
-        // folder of its own, which stays writable.
+        // A file that can be read and not written, in a folder that takes no
+        // new file: the load works, the save has nowhere to go. Bound by
+        // permission bits; standard error goes to a folder of its own.
         QTemporaryDir base;
         QVERIFY(base.isValid());
         const QString folder = base.filePath(QStringLiteral("app"));
         QVERIFY(QDir().mkdir(folder));
         ArvaleRun arvale(QStringLiteral("Arvale"), folder);
         QVERIFY(arvale.isValid());
-        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner |
-                                                  QFile::ReadGroup | QFile::ExeGroup |
-                                                  QFile::ReadOther | QFile::ExeOther));
+        const QByteArray old = loopbackSettings();
+        arvale.writeSettings(old);
+        const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+        QVERIFY(QFile::setPermissions(arvale.settingsPath(), readOnly));
+        QVERIFY(QFile::setPermissions(folder, readOnly | QFile::ExeOwner | QFile::ExeGroup |
+                                                  QFile::ExeOther));
         const auto restore = qScopeGuard([&] {
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         });
@@ -218,7 +254,7 @@ private Q_SLOTS:
         const QByteArray expected =
             "Arvale: Unable to write to " + QFile::encodeName(arvale.settingsPath()) + ".\n";
         QVERIFY2(result.standardError.contains(expected), result.standardError.constData());
-        QVERIFY(!QFile::exists(arvale.settingsPath()));
+        QCOMPARE(arvale.readSettings(), old);
     }
 };
 

@@ -1,13 +1,15 @@
 #include "MainWindowFixture.h"
 
-#include "core/session/EndRequest.h"
-#include "gui/HelpWindow.h"
+#include "gui/MachineListView.h"
 #include "gui/MessageBoxes.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QHostAddress>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+
+#include <exception>
 
 MainWindowFixture::MainWindowFixture(const QByteArray& settings, const QList<QByteArray>& arguments)
 {
@@ -15,12 +17,11 @@ MainWindowFixture::MainWindowFixture(const QByteArray& settings, const QList<QBy
     if (!file.open(QIODevice::WriteOnly) || file.write(settings) != settings.size())
         qFatal("cannot write the settings file");
     file.close();
-    EndRequest::Reset();
     MessageBoxes::clearHistory();
-    m_window = std::make_unique<MainWindow>(m_dir.filePath(QStringLiteral("Arvale")), arguments);
-    fmArvale = m_window.get();
-    m_help = std::make_unique<HelpWindow>();
-    fmHelp = m_help.get();
+    m_session = std::make_unique<Session>();
+    m_session->start(QFile::encodeName(m_dir.filePath(QStringLiteral("Arvale"))).toStdString(),
+                     arguments);
+    m_window = std::make_unique<MainWindow>(*m_session);
 }
 
 MainWindowFixture::~MainWindowFixture()
@@ -30,10 +31,16 @@ MainWindowFixture::~MainWindowFixture()
 
 void MainWindowFixture::destroy()
 {
-    m_help.reset();
-    fmHelp = nullptr;
+    if (m_destroyed)
+        return;
+    m_destroyed = true;
     m_window.reset();
-    fmArvale = nullptr;
+    try {
+        m_session->save(Session::Events::Hold);
+    } catch (const std::exception& e) {
+        m_saveFailure = QString::fromLocal8Bit(e.what());
+        MessageBoxes::error(m_saveFailure);
+    }
 }
 
 QString MainWindowFixture::settingsPath() const
@@ -56,19 +63,52 @@ bool MainWindowFixture::show()
     return QTest::qWaitForWindowActive(m_window.get());
 }
 
-LoopbackReceiver::LoopbackReceiver()
+QLineEdit* MainWindowFixture::edHost() const
 {
-    m_bound = m_socket.bind(QHostAddress(QHostAddress::LocalHost), 80);
+    return find<QLineEdit>("edHost");
 }
 
-QList<QByteArray> LoopbackReceiver::take()
+QLineEdit* MainWindowFixture::edMac() const
 {
-    // Loopback delivers before the send returns.
-    QList<QByteArray> datagrams;
-    while (m_socket.hasPendingDatagrams()) {
-        QByteArray datagram(int(m_socket.pendingDatagramSize()), Qt::Uninitialized);
-        m_socket.readDatagram(datagram.data(), datagram.size());
-        datagrams.append(datagram);
-    }
-    return datagrams;
+    return find<QLineEdit>("edMac");
+}
+
+QLineEdit* MainWindowFixture::edName() const
+{
+    return find<QLineEdit>("edName");
+}
+
+MachineListView* MainWindowFixture::lbMac() const
+{
+    return find<MachineListView>("lbMac");
+}
+
+QPushButton* MainWindowFixture::btInsert() const
+{
+    return find<QPushButton>("btInsert");
+}
+
+QPushButton* MainWindowFixture::btDelete() const
+{
+    return find<QPushButton>("btDelete");
+}
+
+QPushButton* MainWindowFixture::btSelectAll() const
+{
+    return find<QPushButton>("btSelectAll");
+}
+
+QPushButton* MainWindowFixture::btClearAll() const
+{
+    return find<QPushButton>("btClearAll");
+}
+
+QPushButton* MainWindowFixture::btWakeUp() const
+{
+    return find<QPushButton>("btWakeUp");
+}
+
+QPushButton* MainWindowFixture::btHelp() const
+{
+    return find<QPushButton>("btHelp");
 }

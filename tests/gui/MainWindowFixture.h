@@ -1,18 +1,23 @@
 #pragma once
 
 #include "SettingsText.h"
+#include "core/session/Session.h"
 #include "gui/MainWindow.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QTemporaryDir>
-#include <QUdpSocket>
 #include <memory>
 
-class HelpWindow;
+class MachineList;
+class MachineListView;
+class QLineEdit;
+class QPushButton;
 
-// The real main window (and help window), made as the entry makes them, for
-// an executable path inside a temporary folder whose Arvale.ini the test writes.
+// A run as the entry makes it, for an executable inside a temporary folder
+// whose Arvale.ini the test writes: the session starts (load, arguments),
+// then the real main window is built over it. destroy() ends it the normal
+// way: the window goes, then the session saves.
 class MainWindowFixture
 {
 public:
@@ -22,36 +27,39 @@ public:
 
     MainWindow* operator->() const { return m_window.get(); }
     MainWindow* window() const { return m_window.get(); }
-    bool isValid() const { return m_window != nullptr; }
+    Session& session() const { return *m_session; }
+    MachineList& machines() const { return m_session->machines(); }
 
     QString settingsPath() const;
     QByteArray readSettings() const;
 
     // Shows the window and waits until it is exposed and active.
     bool show();
-    // The end of the program: help window, then the main window, which saves.
+    // The end of the program: the main window (the help window first), then
+    // the save; a failed save is reported as the entry reports it.
     void destroy();
+    // The message of the save's failure in destroy(), empty when it succeeded.
+    QString saveFailure() const { return m_saveFailure; }
 
     template <typename T> T* find(const char* name) const
     {
         return m_window->findChild<T*>(QLatin1String(name));
     }
+    QLineEdit* edHost() const;
+    QLineEdit* edMac() const;
+    QLineEdit* edName() const;
+    MachineListView* lbMac() const;
+    QPushButton* btInsert() const;
+    QPushButton* btDelete() const;
+    QPushButton* btSelectAll() const;
+    QPushButton* btClearAll() const;
+    QPushButton* btWakeUp() const;
+    QPushButton* btHelp() const;
 
 private:
     QTemporaryDir m_dir;
+    std::unique_ptr<Session> m_session;
     std::unique_ptr<MainWindow> m_window;
-    std::unique_ptr<HelpWindow> m_help;
-};
-
-// Receives on 127.0.0.1 UDP port 80.
-class LoopbackReceiver
-{
-public:
-    LoopbackReceiver();
-    bool isBound() const { return m_bound; }
-    QList<QByteArray> take();
-
-private:
-    QUdpSocket m_socket;
-    bool m_bound = false;
+    bool m_destroyed = false;
+    QString m_saveFailure;
 };

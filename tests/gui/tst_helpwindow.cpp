@@ -18,6 +18,22 @@
 
 namespace {
 
+// The help window, made when first asked for, is found by its name.
+HelpWindow* helpWindow()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (window->objectName() == QLatin1String("fmHelp"))
+            return qobject_cast<HelpWindow*>(window);
+    }
+    return nullptr;
+}
+
+QPlainTextEdit* textOf(const QWidget* help)
+{
+    return help->findChild<QPlainTextEdit*>(QStringLiteral("reHelp"));
+}
+
 QString blanks(int n)
 {
     return QString(n, QLatin1Char(' '));
@@ -29,12 +45,12 @@ void whileOpen(const std::function<void()>& act)
 {
     auto* poll = new QTimer();
     QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
-        if (!fmHelp || !fmHelp->isVisible())
+        if (!helpWindow() || !helpWindow()->isVisible())
             return;
         poll->stop();
         poll->deleteLater();
         act();
-        fmHelp->close();
+        helpWindow()->close();
     });
     poll->start(10);
 }
@@ -50,7 +66,7 @@ private Q_SLOTS:
     {
         HelpWindow help;
         // A hidden help window has not laid its text out yet; showing it does.
-        QVERIFY(help.reHelp->toPlainText().isEmpty());
+        QVERIFY(textOf(&help)->toPlainText().isEmpty());
         help.show();
         QVERIFY(QTest::qWaitForWindowExposed(&help));
         const QStringList expected{
@@ -79,7 +95,7 @@ private Q_SLOTS:
             blanks(2) + QStringLiteral("執行本程式時，加上多個卡號當作參數，即可喚醒指定卡號"),
             blanks(2) + QStringLiteral("的電腦。"),
         };
-        const QStringList shown = help.reHelp->toPlainText().split(QLatin1Char('\n'));
+        const QStringList shown = textOf(&help)->toPlainText().split(QLatin1Char('\n'));
         QCOMPARE(shown.size(), 23);
         for (int i = 0; i < 23; ++i)
             QVERIFY2(shown[i] == expected[i], qPrintable(QStringLiteral("line %1").arg(i + 1)));
@@ -99,28 +115,33 @@ private Q_SLOTS:
         QVERIFY(
             !(help.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QVERIFY(help.windowFlags() & Qt::WindowCloseButtonHint);
-        QCOMPARE(help.Panel1->geometry(), QRect(0, 0, 471, 41));
-        QCOMPARE(help.Panel1->caption(), QStringLiteral("Arvale操作說明"));
-        QCOMPARE(help.Panel1->font().pixelSize(), 19);
-        QCOMPARE(help.Panel1->palette().color(QPalette::Window), QColor(0, 128, 0));
-        QCOMPARE(help.Panel2->geometry(), QRect(0, 41, 471, 252));
-        QCOMPARE(help.reHelp->geometry(), QRect(6, 6, 459, 240));
-        QCOMPARE(help.reHelp->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-        QVERIFY(help.reHelp->verticalScrollBar()->isVisible());
-        QVERIFY(help.reHelp->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(help.findChild<Panel*>(QStringLiteral("Panel1"))->geometry(),
+                 QRect(0, 0, 471, 41));
+        QCOMPARE(help.findChild<Panel*>(QStringLiteral("Panel1"))->caption(),
+                 QStringLiteral("Arvale操作說明"));
+        QCOMPARE(help.findChild<Panel*>(QStringLiteral("Panel1"))->font().pixelSize(), 19);
+        QCOMPARE(
+            help.findChild<Panel*>(QStringLiteral("Panel1"))->palette().color(QPalette::Window),
+            QColor(0, 128, 0));
+        QCOMPARE(help.findChild<Panel*>(QStringLiteral("Panel2"))->geometry(),
+                 QRect(0, 41, 471, 252));
+        QCOMPARE(textOf(&help)->geometry(), QRect(6, 6, 459, 240));
+        QCOMPARE(textOf(&help)->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QVERIFY(textOf(&help)->verticalScrollBar()->isVisible());
+        QVERIFY(textOf(&help)->verticalScrollBar()->maximum() > 0);
 
         // Read-only, yet it scrolls and selects.
-        const QString before = help.reHelp->toPlainText();
-        help.reHelp->setFocus();
-        QTest::keyClicks(help.reHelp, QStringLiteral("abc"));
-        QTest::keyClick(help.reHelp, Qt::Key_Delete);
-        QTest::keyClick(help.reHelp, Qt::Key_Backspace);
-        QTest::keyClick(help.reHelp, Qt::Key_Return);
-        QCOMPARE(help.reHelp->toPlainText(), before);
-        QTest::keyClick(help.reHelp, Qt::Key_End, Qt::ControlModifier);
-        QVERIFY(help.reHelp->verticalScrollBar()->value() > 0);
-        QTest::keyClick(help.reHelp, Qt::Key_A, Qt::ControlModifier);
-        QCOMPARE(help.reHelp->textCursor().selectedText().size(), before.size());
+        const QString before = textOf(&help)->toPlainText();
+        textOf(&help)->setFocus();
+        QTest::keyClicks(textOf(&help), QStringLiteral("abc"));
+        QTest::keyClick(textOf(&help), Qt::Key_Delete);
+        QTest::keyClick(textOf(&help), Qt::Key_Backspace);
+        QTest::keyClick(textOf(&help), Qt::Key_Return);
+        QCOMPARE(textOf(&help)->toPlainText(), before);
+        QTest::keyClick(textOf(&help), Qt::Key_End, Qt::ControlModifier);
+        QVERIFY(textOf(&help)->verticalScrollBar()->value() > 0);
+        QTest::keyClick(textOf(&help), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(textOf(&help)->textCursor().selectedText().size(), before.size());
     }
 
     void opensModallyCentredThenWhereLeft()
@@ -134,24 +155,24 @@ private Q_SLOTS:
         bool focusInText = false;
         QRect first;
         whileOpen([&] {
-            modal = QApplication::activeModalWidget() == fmHelp;
-            focusInText = fmHelp->focusWidget() == fmHelp->reHelp;
+            modal = QApplication::activeModalWidget() == helpWindow();
+            focusInText = helpWindow()->focusWidget() == textOf(helpWindow());
             // Through the window system, as a user clicks: the main window takes
             // no input, else the add button would show its box.
             QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {},
-                              w->btInsert->mapTo(w.window(), w->btInsert->rect().center()));
+                              w.btInsert()->mapTo(w.window(), w.btInsert()->rect().center()));
             QTest::keyClick(w->windowHandle(), Qt::Key_Space);
-            QTest::keyClick(fmHelp->windowHandle(), Qt::Key_Escape);
-            QTest::keyClick(fmHelp, Qt::Key_Escape);
-            escClosed = !fmHelp->isVisible();
-            first = fmHelp->frameGeometry();
-            fmHelp->move(first.topLeft() + QPoint(-37, 23));
+            QTest::keyClick(helpWindow()->windowHandle(), Qt::Key_Escape);
+            QTest::keyClick(helpWindow(), Qt::Key_Escape);
+            escClosed = !helpWindow()->isVisible();
+            first = helpWindow()->frameGeometry();
+            helpWindow()->move(first.topLeft() + QPoint(-37, 23));
         });
-        QTest::mouseClick(w->btHelp, Qt::LeftButton);
+        QTest::mouseClick(w.btHelp(), Qt::LeftButton);
         QVERIFY(modal);
         QVERIFY(focusInText);
         QVERIFY(!escClosed);
-        QVERIFY(!fmHelp->isVisible());
+        QVERIFY(!helpWindow()->isVisible());
         QVERIFY(MessageBoxes::history().isEmpty());
         const QPoint centred((screen.width() - first.width()) / 2,
                              (screen.height() - first.height()) / 2);
@@ -160,10 +181,10 @@ private Q_SLOTS:
         QRect second;
         int lines = 0;
         whileOpen([&] {
-            second = fmHelp->frameGeometry();
-            lines = int(fmHelp->reHelp->toPlainText().count(QLatin1Char('\n'))) + 1;
+            second = helpWindow()->frameGeometry();
+            lines = int(textOf(helpWindow())->toPlainText().count(QLatin1Char('\n'))) + 1;
         });
-        QTest::mouseClick(w->btHelp, Qt::LeftButton);
+        QTest::mouseClick(w.btHelp(), Qt::LeftButton);
         QCOMPARE(second.topLeft(), first.topLeft() + QPoint(-37, 23));
         QCOMPARE(lines, 23);
     }

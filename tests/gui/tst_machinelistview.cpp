@@ -35,6 +35,7 @@ class TestMachineListView : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<MachineList> machines;
     std::unique_ptr<MachineListView> view;
     MachineList* list = nullptr;
     std::unique_ptr<QSignalSpy> clicked;
@@ -43,7 +44,9 @@ class TestMachineListView : public QObject
 private Q_SLOTS:
     void init()
     {
-        view = std::make_unique<MachineListView>();
+        view.reset();
+        machines = std::make_unique<MachineList>();
+        view = std::make_unique<MachineListView>(*machines);
         view->resize(327, 184);
         list = &view->machines();
         list->appendEntries({"AA0000000001=alpha", "0011223344AA=beta", "00AB00000002=gamma",

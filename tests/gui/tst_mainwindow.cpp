@@ -1,9 +1,11 @@
 // The real main window driven as a user drives it: boxes answered through the
 // seam, datagrams caught on 127.0.0.1 UDP port 80, the settings file read back.
+#include "LoopbackReceiver.h"
 #include "MainWindowFixture.h"
 
+#include "core/session/Console.h"
+
 #include "core/list/MachineList.h"
-#include "core/session/EndRequest.h"
 #include "gui/MachineListView.h"
 #include "gui/MessageBoxes.h"
 #include "gui/Panel.h"
@@ -34,11 +36,11 @@ QStringList texts(const QList<MessageBoxes::Record>& records)
     return out;
 }
 
-Bytes entries(MainWindow* w)
+Bytes entries(const MachineList& list)
 {
     Bytes out;
-    for (int i = 0; i < w->Machines().entryCount(); ++i)
-        out << w->Machines().entryText(i);
+    for (int i = 0; i < list.entryCount(); ++i)
+        out << list.entryText(i);
     return out;
 }
 
@@ -88,16 +90,12 @@ class TestMainWindow : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        MessageBoxes::setApplicationTitle(QStringLiteral("Arvale"));
+        setApplicationTitle(QStringLiteral("Arvale"));
         receiver = std::make_unique<LoopbackReceiver>();
-        QVERIFY2(receiver->isBound(), "cannot bind 127.0.0.1:80 (run as root or in unshare -rn)");
+        QVERIFY2(receiver->bind(), "cannot bind 127.0.0.1:80 (run as root or in unshare -rn)");
     }
 
-    void cleanup()
-    {
-        receiver->take();
-        EndRequest::Reset();
-    }
+    void cleanup() { receiver->take(); }
 
     // ---- start-up and the end ----
 
@@ -109,15 +107,15 @@ private Q_SLOTS:
         QCOMPARE(w.find<Panel>("pnCompany")->caption(), QStringLiteral("Lumeris"));
         QCOMPARE(w.find<Panel>("pnTitle")->caption(), QStringLiteral("Arvale"));
         QCOMPARE(w->windowTitle(), QStringLiteral("Arvale"));
-        QCOMPARE(w->edHost->text(), QStringLiteral("127.0.0.1"));
-        QCOMPARE(w->edMac->text(), QStringLiteral("00E0AB123456"));
-        QCOMPARE(w->edName->text(), QStringLiteral("Lab 2"));
-        QCOMPARE(entries(w.window()), kThree);
-        QCOMPARE(w->Machines().isEntryChecked(0), true);
-        QCOMPARE(w->Machines().isEntryChecked(1), false);
-        QCOMPARE(w->Machines().isEntryChecked(2), true);
-        QCOMPARE(w->Machines().selectedEntry(), -1);
-        QCOMPARE(IniFileName, w.settingsPath());
+        QCOMPARE(w.edHost()->text(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(w.edMac()->text(), QStringLiteral("00E0AB123456"));
+        QCOMPARE(w.edName()->text(), QStringLiteral("Lab 2"));
+        QCOMPARE(entries(w.machines()), kThree);
+        QCOMPARE(w.machines().isEntryChecked(0), true);
+        QCOMPARE(w.machines().isEntryChecked(1), false);
+        QCOMPARE(w.machines().isEntryChecked(2), true);
+        QCOMPARE(w.machines().selectedEntry(), -1);
+        QCOMPARE(w.session().settingsPath(), QFile::encodeName(w.settingsPath()).toStdString());
         // Nothing of the start-up shows the window.
         QVERIFY(!w->isVisible());
     }
@@ -125,10 +123,10 @@ private Q_SLOTS:
     void withoutFileTheDefaultsShow()
     {
         MainWindowFixture w(QByteArray{});
-        QCOMPARE(w->edHost->text(), QStringLiteral("192.168.1.255"));
-        QCOMPARE(w->Machines().entryCount(), 0);
-        QCOMPARE(w->WindowTop(), -1);
-        QCOMPARE(w->WindowLeft(), -1);
+        QCOMPARE(w.edHost()->text(), QStringLiteral("192.168.1.255"));
+        QCOMPARE(w.machines().entryCount(), 0);
+        QCOMPARE(w.session().lastState().top, -1);
+        QCOMPARE(w.session().lastState().left, -1);
     }
 
     void savedPosition_data()
@@ -158,8 +156,8 @@ private Q_SLOTS:
             QVERIFY2(QGuiApplication::primaryScreen()->geometry().contains(frame),
                      qPrintable(QStringLiteral("frame at %1,%2").arg(frame.x()).arg(frame.y())));
         }
-        QCOMPARE(w->WindowLeft(), frame.left());
-        QCOMPARE(w->WindowTop(), frame.top());
+        QCOMPARE(w.session().lastState().left, frame.left());
+        QCOMPARE(w.session().lastState().top, frame.top());
     }
 
     void saveAtExitWritesTheFile()
@@ -167,13 +165,13 @@ private Q_SLOTS:
         MainWindowFixture w(loopbackSettings({"001A2B3C4D5E=Server"}, {}));
         QVERIFY(w.show());
         w->move(60, 50);
-        replaceText(w->edMac, QStringLiteral("0123456789ab"));
-        replaceText(w->edName, QStringLiteral("新的"));
-        click(w->btInsert);
-        click(w->btSelectAll);
+        replaceText(w.edMac(), QStringLiteral("0123456789ab"));
+        replaceText(w.edName(), QStringLiteral("新的"));
+        click(w.btInsert());
+        click(w.btSelectAll());
         QCOMPARE(w.readSettings(), loopbackSettings({"001A2B3C4D5E=Server"}, {}));
         w.destroy();
-        QVERIFY(!MainWindow::SaveAtExitFailed());
+        QVERIFY(w.saveFailure().isEmpty());
         const QByteArray expected = "[Last]\r\nHost=127.0.0.1\r\nTop=50\r\nLeft=60\r\n"
                                     "Name=" +
                                     QStringLiteral("新的").toUtf8() +
@@ -188,16 +186,16 @@ private Q_SLOTS:
     {
         MainWindowFixture w(loopbackSettings());
         QVERIFY(w.show());
-        QVERIFY(!EndRequest::Requested());
+        QVERIFY(!w.session().isEndRequested());
         QVERIFY(w->close());
-        QVERIFY(EndRequest::Requested());
+        QVERIFY(w.session().isEndRequested());
     }
 
-    void argumentsRunInTheConstructor()
+    void argumentsRunBeforeTheWindow()
     {
         MainWindowFixture w(loopbackSettings(kThree, {"00E0AB123456=1"}),
                             {"0123456789aa", "/EXIT", "/WAKEUP"});
-        QVERIFY(EndRequest::Requested());
+        QVERIFY(w.session().isEndRequested());
         QCOMPARE(receiver->take(),
                  Bytes({magicPacketFor("0123456789AA"), magicPacketFor("00E0AB123456")}));
     }
@@ -280,15 +278,15 @@ private Q_SLOTS:
                  QColor(255, 255, 255));
         QVERIFY(!w.find<Panel>("Panel7")->hasBevel());
         QVERIFY(w.find<Panel>("Panel6")->hasBevel());
-        QCOMPARE(w->lbMac->font().pixelSize(), 13);
-        const QFontMetrics list(w->lbMac->font());
+        QCOMPARE(w.lbMac()->font().pixelSize(), 13);
+        const QFontMetrics list(w.lbMac()->font());
         QCOMPARE(list.horizontalAdvance(QLatin1Char('i')),
                  list.horizontalAdvance(QLatin1Char('W')));
-        QCOMPARE(w->btInsert->text(), QStringLiteral("新增清單"));
-        QCOMPARE(w->btWakeUp->text(), QStringLiteral("選取喚醒"));
+        QCOMPARE(w.btInsert()->text(), QStringLiteral("新增清單"));
+        QCOMPARE(w.btWakeUp()->text(), QStringLiteral("選取喚醒"));
         QCOMPARE(w.find<QLabel>("Label1")->text(), QStringLiteral("廣播IP："));
         QCOMPARE(w.find<QLabel>("Label2")->text(), QStringLiteral("命名"));
-        QVERIFY(!w->edMac->testAttribute(Qt::WA_InputMethodEnabled));
+        QVERIFY(!w.edMac()->testAttribute(Qt::WA_InputMethodEnabled));
         for (QPushButton* b : w->findChildren<QPushButton*>()) {
             QVERIFY(!b->autoDefault());
             QVERIFY(!b->isDefault());
@@ -301,7 +299,7 @@ private Q_SLOTS:
     {
         MainWindowFixture w(loopbackSettings(kThree));
         QVERIFY(w.show());
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->btWakeUp));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.btWakeUp()));
         QStringList visited;
         for (int i = 0; i < 10; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -318,15 +316,15 @@ private Q_SLOTS:
     {
         MainWindowFixture w(loopbackSettings({"001A2B3C4D5E=Server"}, {"001A2B3C4D5E=1"}));
         QVERIFY(w.show());
-        for (QLineEdit* edit : {w->edHost, w->edMac, w->edName}) {
+        for (QLineEdit* edit : {w.edHost(), w.edMac(), w.edName()}) {
             edit->setFocus();
-            if (edit == w->edMac)
+            if (edit == w.edMac())
                 QTest::keyClicks(edit, QStringLiteral("0123456789AA"));
             QTest::keyClick(edit, Qt::Key_Return);
             QTest::keyClick(edit, Qt::Key_Enter);
             QTest::keyClick(edit, Qt::Key_Escape);
         }
-        QCOMPARE(w->Machines().entryCount(), 1);
+        QCOMPARE(w.machines().entryCount(), 1);
         QVERIFY(MessageBoxes::history().isEmpty());
         QVERIFY(receiver->take().isEmpty());
         QVERIFY(w->isVisible());
@@ -336,17 +334,17 @@ private Q_SLOTS:
     {
         MainWindowFixture w(loopbackSettings());
         QVERIFY(w.show());
-        w->edMac->setFocus();
-        QTest::keyClicks(w->edMac, QStringLiteral("00e0ab"));
-        QCOMPARE(w->edMac->text(), QStringLiteral("00E0AB"));
-        w->edMac->setCursorPosition(2);
-        QTest::keyClicks(w->edMac, QStringLiteral("f"));
-        QCOMPARE(w->edMac->text(), QStringLiteral("00FE0AB"));
-        QCOMPARE(w->edMac->cursorPosition(), 3);
+        w.edMac()->setFocus();
+        QTest::keyClicks(w.edMac(), QStringLiteral("00e0ab"));
+        QCOMPARE(w.edMac()->text(), QStringLiteral("00E0AB"));
+        w.edMac()->setCursorPosition(2);
+        QTest::keyClicks(w.edMac(), QStringLiteral("f"));
+        QCOMPARE(w.edMac()->text(), QStringLiteral("00FE0AB"));
+        QCOMPARE(w.edMac()->cursorPosition(), 3);
         // Only the ASCII letters change.
-        replaceText(w->edMac, QStringLiteral("ä-x"));
-        QCOMPARE(w->edMac->text(), QStringLiteral("ä-X"));
-        QCOMPARE(w->MacText(), QStringLiteral("ä-X").toLocal8Bit());
+        replaceText(w.edMac(), QStringLiteral("ä-x"));
+        QCOMPARE(w.edMac()->text(), QStringLiteral("ä-X"));
+        QCOMPARE(w.session().lastState().macText, QStringLiteral("ä-X").toLocal8Bit());
     }
 
     // ---- adding ----
@@ -372,9 +370,9 @@ private Q_SLOTS:
         QFETCH(QString, message);
         MainWindowFixture w(loopbackSettings({"001A2B3C4D5E=Server"}));
         QVERIFY(w.show());
-        replaceText(w->edMac, typed);
-        click(w->btInsert);
-        QCOMPARE(entries(w.window()), Bytes{"001A2B3C4D5E=Server"});
+        replaceText(w.edMac(), typed);
+        click(w.btInsert());
+        QCOMPARE(entries(w.machines()), Bytes{"001A2B3C4D5E=Server"});
         const QList<MessageBoxes::Record> shown = MessageBoxes::history();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].kind, Kind::Message);
@@ -386,19 +384,19 @@ private Q_SLOTS:
     {
         MainWindowFixture w(loopbackSettings(kThree, {"001A2B3C4D5E=1"}));
         QVERIFY(w.show());
-        QTest::mouseClick(w->lbMac->viewport(), Qt::LeftButton, {}, textPoint(w->lbMac, 1));
-        QCOMPARE(w->Machines().selectedEntry(), 1);
-        replaceText(w->edMac, QStringLiteral("0123456789ab"));
-        replaceText(w->edName, QStringLiteral("Lab = 3 "));
-        click(w->btInsert);
-        replaceText(w->edName, QString());
-        click(w->btInsert);
+        QTest::mouseClick(w.lbMac()->viewport(), Qt::LeftButton, {}, textPoint(w.lbMac(), 1));
+        QCOMPARE(w.machines().selectedEntry(), 1);
+        replaceText(w.edMac(), QStringLiteral("0123456789ab"));
+        replaceText(w.edName(), QStringLiteral("Lab = 3 "));
+        click(w.btInsert());
+        replaceText(w.edName(), QString());
+        click(w.btInsert());
         const Bytes added{"0123456789AB=Lab = 3 ", "0123456789AB="};
-        QCOMPARE(entries(w.window()), kThree + added);
-        QCOMPARE(w->Machines().isEntryChecked(3), false);
-        QCOMPARE(w->Machines().isEntryChecked(4), false);
-        QCOMPARE(w->Machines().selectedEntry(), 1);
-        QCOMPARE(w->edMac->text(), QStringLiteral("0123456789AB"));
+        QCOMPARE(entries(w.machines()), kThree + added);
+        QCOMPARE(w.machines().isEntryChecked(3), false);
+        QCOMPARE(w.machines().isEntryChecked(4), false);
+        QCOMPARE(w.machines().selectedEntry(), 1);
+        QCOMPARE(w.edMac()->text(), QStringLiteral("0123456789AB"));
         QVERIFY(MessageBoxes::history().isEmpty());
         // Nothing reaches the file before the end.
         QCOMPARE(w.readSettings(), loopbackSettings(kThree, {"001A2B3C4D5E=1"}));
@@ -408,12 +406,12 @@ private Q_SLOTS:
     {
         MainWindowFixture w(loopbackSettings());
         QVERIFY(w.show());
-        replaceText(w->edMac, QStringLiteral("0123456789AA"));
-        click(w->btInsert);
-        click(w->btInsert);
-        click(w->btSelectAll);
+        replaceText(w.edMac(), QStringLiteral("0123456789AA"));
+        click(w.btInsert());
+        click(w.btInsert());
+        click(w.btSelectAll());
         MessageBoxes::setNextAnswer(MessageBoxes::Yes);
-        click(w->btWakeUp);
+        click(w.btWakeUp());
         QCOMPARE(texts(MessageBoxes::history()),
                  QStringList({QStringLiteral("共有 2 台電腦要喚醒？"),
                               QStringLiteral("已經傳送 2 台電腦喚醒訊息！")}));
@@ -427,8 +425,8 @@ private Q_SLOTS:
         const QByteArray settings = loopbackSettings(kThree, {"001A2B3C4D5E=1"});
         MainWindowFixture w(settings);
         QVERIFY(w.show());
-        click(w->btDelete);
-        QCOMPARE(entries(w.window()), kThree);
+        click(w.btDelete());
+        QCOMPARE(entries(w.machines()), kThree);
         QVERIFY(MessageBoxes::history().isEmpty());
         QCOMPARE(w.readSettings(), settings);
     }
@@ -437,15 +435,15 @@ private Q_SLOTS:
     {
         MainWindowFixture w(loopbackSettings(kThree, {"001A2B3C4D5E=1", "00E0AB123456=1"}));
         QVERIFY(w.show());
-        replaceText(w->edName, QStringLiteral("kept"));
-        QTest::mouseClick(w->lbMac->viewport(), Qt::LeftButton, {}, textPoint(w->lbMac, 1));
-        replaceText(w->edName, QStringLiteral("kept"));
-        click(w->btDelete);
-        QCOMPARE(entries(w.window()), Bytes({kThree[0], kThree[2]}));
-        QCOMPARE(w->Machines().isEntryChecked(0), true);
-        QCOMPARE(w->Machines().isEntryChecked(1), false);
-        QCOMPARE(w->edMac->text(), QStringLiteral("00E0AB123456"));
-        QCOMPARE(w->edName->text(), QStringLiteral("kept"));
+        replaceText(w.edName(), QStringLiteral("kept"));
+        QTest::mouseClick(w.lbMac()->viewport(), Qt::LeftButton, {}, textPoint(w.lbMac(), 1));
+        replaceText(w.edName(), QStringLiteral("kept"));
+        click(w.btDelete());
+        QCOMPARE(entries(w.machines()), Bytes({kThree[0], kThree[2]}));
+        QCOMPARE(w.machines().isEntryChecked(0), true);
+        QCOMPARE(w.machines().isEntryChecked(1), false);
+        QCOMPARE(w.edMac()->text(), QStringLiteral("00E0AB123456"));
+        QCOMPARE(w.edName()->text(), QStringLiteral("kept"));
         QCOMPARE(w.readSettings(), loopbackSettings({kThree[0], kThree[2]}, {"001A2B3C4D5E=1"}));
         QVERIFY(MessageBoxes::history().isEmpty());
     }
@@ -465,7 +463,7 @@ private Q_SLOTS:
         MainWindowFixture w(loopbackSettings(macList));
         QVERIFY(w.show());
         MessageBoxes::setNextAnswer(MessageBoxes::Yes);
-        click(w->btWakeUp);
+        click(w.btWakeUp());
         QCOMPARE(texts(MessageBoxes::history()), QStringList{QStringLiteral("未選取任何電腦！")});
         QCOMPARE(MessageBoxes::history()[0].kind, Kind::Message);
         QVERIFY(receiver->take().isEmpty());
@@ -489,7 +487,7 @@ private Q_SLOTS:
             four, {"001A2B3C4D5E=1", "00E0AB123456=0", "A0B1C2D3E4F5=1", "0A0B0C0D0E0F=1"}));
         QVERIFY(w.show());
         MessageBoxes::setNextAnswer(answer);
-        click(w->btWakeUp);
+        click(w.btWakeUp());
         const QList<MessageBoxes::Record> shown = MessageBoxes::history();
         QCOMPARE(shown.size(), sent ? 2 : 1);
         QCOMPARE(shown[0].kind, Kind::Confirmation);
@@ -510,9 +508,9 @@ private Q_SLOTS:
     {
         MainWindowFixture w(loopbackSettings(kThree, {"001A2B3C4D5E=1"}));
         QVERIFY(w.show());
-        replaceText(w->edHost, QString());
+        replaceText(w.edHost(), QString());
         MessageBoxes::setNextAnswer(MessageBoxes::Yes);
-        click(w->btWakeUp);
+        click(w.btWakeUp());
         QList<MessageBoxes::Record> shown = MessageBoxes::history();
         QCOMPARE(shown.size(), 2);
         QCOMPARE(shown[1].kind, Kind::Error);
@@ -522,9 +520,9 @@ private Q_SLOTS:
 
         // The same window, a good host: it works as before.
         MessageBoxes::clearHistory();
-        replaceText(w->edHost, QStringLiteral("127.0.0.1"));
+        replaceText(w.edHost(), QStringLiteral("127.0.0.1"));
         MessageBoxes::setNextAnswer(MessageBoxes::Yes);
-        click(w->btWakeUp);
+        click(w.btWakeUp());
         QCOMPARE(texts(MessageBoxes::history()).value(1),
                  QStringLiteral("已經傳送 1 台電腦喚醒訊息！"));
         QCOMPARE(receiver->take(), Bytes{magicPacketFor("001A2B3C4D5E")});
@@ -548,11 +546,11 @@ private Q_SLOTS:
         QFETCH(bool, checkedBefore);
         MainWindowFixture w(loopbackSettings(kThree, {checkedBefore ? "A0B1C2D3E4F5=1" : "x=0"}));
         QVERIFY(w.show());
-        const QPoint at = onBox ? w->lbMac->checkBoxRect(2).center() : textPoint(w->lbMac, 2);
-        doubleClick(w->lbMac->viewport(), at);
-        QCOMPARE(w->Machines().isEntryChecked(2), !checkedBefore);
-        QCOMPARE(w->Machines().countCheckedEntries(), checkedBefore ? 0 : 1);
-        QCOMPARE(w->edMac->text(), QStringLiteral("A0B1C2D3E4F5"));
+        const QPoint at = onBox ? w.lbMac()->checkBoxRect(2).center() : textPoint(w.lbMac(), 2);
+        doubleClick(w.lbMac()->viewport(), at);
+        QCOMPARE(w.machines().isEntryChecked(2), !checkedBefore);
+        QCOMPARE(w.machines().countCheckedEntries(), checkedBefore ? 0 : 1);
+        QCOMPARE(w.edMac()->text(), QStringLiteral("A0B1C2D3E4F5"));
         QVERIFY(MessageBoxes::history().isEmpty());
     }
 
@@ -560,10 +558,10 @@ private Q_SLOTS:
     {
         MainWindowFixture w(loopbackSettings(kThree));
         QVERIFY(w.show());
-        const QPoint below(40, w->lbMac->visualRect(w->Machines().index(2)).bottom() + 40);
-        doubleClick(w->lbMac->viewport(), below);
-        QCOMPARE(w->Machines().countCheckedEntries(), 0);
-        QCOMPARE(w->Machines().selectedEntry(), -1);
+        const QPoint below(40, w.lbMac()->visualRect(w.machines().index(2)).bottom() + 40);
+        doubleClick(w.lbMac()->viewport(), below);
+        QCOMPARE(w.machines().countCheckedEntries(), 0);
+        QCOMPARE(w.machines().selectedEntry(), -1);
         QVERIFY(MessageBoxes::history().isEmpty());
     }
 
@@ -584,8 +582,8 @@ private Q_SLOTS:
         const Bytes list{"001A2B3C4D5E=Server", "00E0AB123456=a=b", "A0B1C2D3E4F5="};
         MainWindowFixture w(loopbackSettings(list));
         QVERIFY(w.show());
-        w->lbMac->setFocus();
-        MachineListView* view = w->lbMac;
+        w.lbMac()->setFocus();
+        MachineListView* view = w.lbMac();
         if (how == QLatin1String("mouse")) {
             QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, textPoint(view, row));
         } else if (how == QLatin1String("down")) {
@@ -594,33 +592,33 @@ private Q_SLOTS:
         } else if (how == QLatin1String("box")) {
             QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                               view->checkBoxRect(row).center());
-            QCOMPARE(w->Machines().isEntryChecked(row), true);
+            QCOMPARE(w.machines().isEntryChecked(row), true);
         } else {
             view->setTypeAheadInterval(600000);
             QTest::keyClicks(view, how);
         }
-        QCOMPARE(w->Machines().selectedEntry(), row);
-        QCOMPARE(w->MacText(), MacPartOfRow(list, row));
-        QCOMPARE(w->NameText(), list[row].mid(13));
+        QCOMPARE(w.machines().selectedEntry(), row);
+        QCOMPARE(w.session().lastState().macText, macPartOfRow(list, row));
+        QCOMPARE(w.session().lastState().nameText, list[row].mid(13));
         // Editing a box afterwards leaves the entry as it was.
-        QTest::keyClicks(w->edName, QStringLiteral("x"));
-        QCOMPARE(w->Machines().entryText(row), list[row]);
+        QTest::keyClicks(w.edName(), QStringLiteral("x"));
+        QCOMPARE(w.machines().entryText(row), list[row]);
     }
 
     void spaceAndTickAllUntickAll()
     {
         MainWindowFixture w(loopbackSettings(kThree));
         QVERIFY(w.show());
-        w->lbMac->setFocus();
-        QTest::keyClick(w->lbMac, Qt::Key_Space);
-        QCOMPARE(w->Machines().countCheckedEntries(), 0);
-        QTest::mouseClick(w->lbMac->viewport(), Qt::LeftButton, {}, textPoint(w->lbMac, 1));
-        QTest::keyClick(w->lbMac, Qt::Key_Space);
-        QCOMPARE(w->Machines().isEntryChecked(1), true);
-        click(w->btSelectAll);
-        QCOMPARE(w->Machines().countCheckedEntries(), 3);
-        click(w->btClearAll);
-        QCOMPARE(w->Machines().countCheckedEntries(), 0);
+        w.lbMac()->setFocus();
+        QTest::keyClick(w.lbMac(), Qt::Key_Space);
+        QCOMPARE(w.machines().countCheckedEntries(), 0);
+        QTest::mouseClick(w.lbMac()->viewport(), Qt::LeftButton, {}, textPoint(w.lbMac(), 1));
+        QTest::keyClick(w.lbMac(), Qt::Key_Space);
+        QCOMPARE(w.machines().isEntryChecked(1), true);
+        click(w.btSelectAll());
+        QCOMPARE(w.machines().countCheckedEntries(), 3);
+        click(w.btClearAll());
+        QCOMPARE(w.machines().countCheckedEntries(), 0);
         QVERIFY(MessageBoxes::history().isEmpty());
     }
 
@@ -628,9 +626,9 @@ private Q_SLOTS:
     {
         MainWindowFixture w(loopbackSettings());
         QVERIFY(w.show());
-        click(w->btSelectAll);
-        click(w->btClearAll);
-        QCOMPARE(w->Machines().entryCount(), 0);
+        click(w.btSelectAll());
+        click(w.btClearAll());
+        QCOMPARE(w.machines().entryCount(), 0);
         QVERIFY(MessageBoxes::history().isEmpty());
     }
 
@@ -654,22 +652,22 @@ private Q_SLOTS:
         MainWindowFixture w(loopbackSettings({"001A2B3C4D5E=Server"}, {"001A2B3C4D5E=1"}));
         QVERIFY(w.show());
         QApplication::clipboard()->setText(pasted);
-        for (QLineEdit* edit : {w->edMac, w->edName}) {
+        for (QLineEdit* edit : {w.edMac(), w.edName()}) {
             edit->setFocus();
             edit->selectAll();
             edit->paste();
         }
-        click(w->btInsert);
+        click(w.btInsert());
         QCOMPARE(MessageBoxes::history().size(), 1);
         QCOMPARE(MessageBoxes::history()[0].kind, Kind::Message);
-        replaceText(w->edMac, QStringLiteral("0123456789AA"));
-        click(w->btInsert);
-        QCOMPARE(w->Machines().entryCount(), 2);
+        replaceText(w.edMac(), QStringLiteral("0123456789AA"));
+        click(w.btInsert());
+        QCOMPARE(w.machines().entryCount(), 2);
         MessageBoxes::setNextAnswer(MessageBoxes::Yes);
-        click(w->btWakeUp);
+        click(w.btWakeUp());
         QCOMPARE(receiver->take(), Bytes{magicPacketFor("001A2B3C4D5E")});
         w.destroy();
-        QVERIFY(!MainWindow::SaveAtExitFailed());
+        QVERIFY(w.saveFailure().isEmpty());
         // The file keeps its shape and reads back: same entries, same marks.
         const QByteArray saved = w.readSettings();
         QVERIFY(saved.startsWith("[Last]\r\nHost=127.0.0.1\r\n"));
@@ -679,11 +677,11 @@ private Q_SLOTS:
         QCOMPARE(saved.count('\n'), 12);
         QCOMPARE(saved.count('\r'), 12);
         MainWindowFixture again(saved);
-        QCOMPARE(again->Machines().entryCount(), 2);
-        QCOMPARE(again->Machines().entryText(0), QByteArray("001A2B3C4D5E=Server"));
-        QVERIFY(again->Machines().entryText(1).startsWith("0123456789AA="));
-        QCOMPARE(again->Machines().countCheckedEntries(), 1);
-        QCOMPARE(again->HostText(), QByteArray("127.0.0.1"));
+        QCOMPARE(again.machines().entryCount(), 2);
+        QCOMPARE(again.machines().entryText(0), QByteArray("001A2B3C4D5E=Server"));
+        QVERIFY(again.machines().entryText(1).startsWith("0123456789AA="));
+        QCOMPARE(again.machines().countCheckedEntries(), 1);
+        QCOMPARE(again.session().lastState().hostText, QByteArray("127.0.0.1"));
     }
 
     void bytesTheLocaleCannotReadGoBackUnchanged()
@@ -693,10 +691,10 @@ private Q_SLOTS:
             loopbackSettings({"001A2B3C4D5E=" + odd}, {"001A2B3C4D5E=1"}, "Name=" + odd + "\r\n");
         MainWindowFixture w(settings);
         QVERIFY(w.show());
-        QCOMPARE(w->Machines().entryText(0), "001A2B3C4D5E=" + odd);
-        QCOMPARE(w->NameText(), odd);
-        QTest::mouseClick(w->lbMac->viewport(), Qt::LeftButton, {}, textPoint(w->lbMac, 0));
-        QCOMPARE(w->NameText(), odd);
+        QCOMPARE(w.machines().entryText(0), "001A2B3C4D5E=" + odd);
+        QCOMPARE(w.session().lastState().nameText, odd);
+        QTest::mouseClick(w.lbMac()->viewport(), Qt::LeftButton, {}, textPoint(w.lbMac(), 0));
+        QCOMPARE(w.session().lastState().nameText, odd);
         w.destroy();
         const QByteArray saved = w.readSettings();
         QVERIFY(saved.contains("\r\nName=" + odd + "\r\n"));
@@ -718,31 +716,32 @@ private Q_SLOTS:
         }
         MainWindowFixture w(loopbackSettings(macList, checkList));
         QVERIFY(w.show());
-        QCOMPARE(w->Machines().entryCount(), count);
-        QCOMPARE(w->Machines().countCheckedEntries(), count / 2);
-        click(w->btSelectAll);
-        QCOMPARE(w->Machines().countCheckedEntries(), count);
-        w->lbMac->setFocus();
-        QTest::keyClick(w->lbMac, Qt::Key_End);
-        QCOMPARE(w->Machines().selectedEntry(), count - 1);
-        QCOMPARE(w->lbMac->verticalScrollBar()->value(), w->lbMac->verticalScrollBar()->maximum());
-        QVERIFY(w->lbMac->verticalScrollBar()->maximum() > 0);
-        QTest::keyClick(w->lbMac, Qt::Key_Space);
-        QCOMPARE(w->Machines().countCheckedEntries(), count - 1);
+        QCOMPARE(w.machines().entryCount(), count);
+        QCOMPARE(w.machines().countCheckedEntries(), count / 2);
+        click(w.btSelectAll());
+        QCOMPARE(w.machines().countCheckedEntries(), count);
+        w.lbMac()->setFocus();
+        QTest::keyClick(w.lbMac(), Qt::Key_End);
+        QCOMPARE(w.machines().selectedEntry(), count - 1);
+        QCOMPARE(w.lbMac()->verticalScrollBar()->value(),
+                 w.lbMac()->verticalScrollBar()->maximum());
+        QVERIFY(w.lbMac()->verticalScrollBar()->maximum() > 0);
+        QTest::keyClick(w.lbMac(), Qt::Key_Space);
+        QCOMPARE(w.machines().countCheckedEntries(), count - 1);
         QVERIFY(w->close());
         w.destroy();
-        QVERIFY(!MainWindow::SaveAtExitFailed());
+        QVERIFY(w.saveFailure().isEmpty());
         const QByteArray saved = w.readSettings();
         const QList<QByteArray> lines = saved.split('\n');
         // [Last] and five keys, [MacList] and its keys, [CheckList] and its keys.
         QCOMPARE(lines.size(), 1 + 6 + 1 + count + 1 + count);
         QVERIFY(saved.contains("\r\n" + macList.last() + "\r\n"));
         QCOMPARE(saved.count("=1\r\n"), count - 1);
-        QVERIFY(saved.contains("\r\n" + MacPartOfRow(macList, count - 1) + "=0\r\n"));
+        QVERIFY(saved.contains("\r\n" + macPartOfRow(macList, count - 1) + "=0\r\n"));
     }
 
 private:
-    static QByteArray MacPartOfRow(const Bytes& list, int row) { return list[row].left(12); }
+    static QByteArray macPartOfRow(const Bytes& list, int row) { return list[row].left(12); }
 };
 
 QTEST_MAIN(TestMainWindow)

@@ -1,5 +1,6 @@
 // The three boxes: what they look like, what each way of closing answers,
 // the queued answers of the test seam and the stderr lines when headless.
+#include "core/session/Console.h"
 #include "gui/MessageBoxes.h"
 
 #include <QAbstractButton>
@@ -93,7 +94,7 @@ class TestMessageBoxes : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { MessageBoxes::setApplicationTitle(QStringLiteral("Arvale")); }
+    void initTestCase() { setApplicationTitle(QStringLiteral("Arvale")); }
 
     void cleanup()
     {

@@ -1,8 +1,11 @@
 // The main window while a wake waits for a host-name lookup that really
 // waits: the test's own name server, behind its own resolv.conf, holds its
 // answer until the test has used the window in the middle of the wake.
+#include "LoopbackReceiver.h"
 #include "MainWindowFixture.h"
+
 #include "ResolverNamespace.h"
+#include "core/session/Console.h"
 
 #include "core/list/MachineList.h"
 #include "gui/MachineListView.h"
@@ -253,11 +256,11 @@ Bytes takeAll(QUdpSocket& socket)
     return datagrams;
 }
 
-Bytes entries(MainWindow* w)
+Bytes entries(const MachineList& list)
 {
     Bytes out;
-    for (int i = 0; i < w->Machines().entryCount(); ++i)
-        out << w->Machines().entryText(i);
+    for (int i = 0; i < list.entryCount(); ++i)
+        out << list.entryText(i);
     return out;
 }
 
@@ -306,9 +309,9 @@ private Q_SLOTS:
         if (!g_isolated)
             QSKIP(qPrintable(QStringLiteral("no name server of our own: ") + g_whyNot));
         MessageBoxes::setHeadless(true);
-        MessageBoxes::setApplicationTitle(QStringLiteral("Arvale"));
+        setApplicationTitle(QStringLiteral("Arvale"));
         receiver = std::make_unique<LoopbackReceiver>();
-        QVERIFY2(receiver->isBound(), "cannot bind 127.0.0.1 UDP port 80");
+        QVERIFY2(receiver->bind(), "cannot bind 127.0.0.1 UDP port 80");
         QVERIFY2(atName.bind(QHostAddress(QStringLiteral("127.0.0.2")), 80),
                  "cannot bind 127.0.0.2 UDP port 80");
         names = std::make_unique<FakeNameServer>();
@@ -368,7 +371,7 @@ private Q_SLOTS:
 
         MainWindowFixture w(kStartFile);
         QVERIFY(w.show());
-        replaceText(w->edHost, QString::fromLatin1(name));
+        replaceText(w.edHost(), QString::fromLatin1(name));
 
         bool inFirstWake = false;
         bool clickedDuringLookup = false;
@@ -384,52 +387,52 @@ private Q_SLOTS:
             QVERIFY(takeAll(atName).isEmpty());
             QCOMPARE(shown(), QStringList{asked(2)});
 
-            replaceText(w->edMac, QStringLiteral("0123456789AB"));
-            replaceText(w->edName, QStringLiteral("New"));
-            click(w->btInsert);
-            clickEntry(w->lbMac, 0);
-            QCOMPARE(w->Machines().selectedEntry(), 0);
-            click(w->btDelete);
+            replaceText(w.edMac(), QStringLiteral("0123456789AB"));
+            replaceText(w.edName(), QStringLiteral("New"));
+            click(w.btInsert());
+            clickEntry(w.lbMac(), 0);
+            QCOMPARE(w.machines().selectedEntry(), 0);
+            click(w.btDelete());
             QCOMPARE(w.readSettings(), kAfterDeletion);
-            click(w->btSelectAll);
-            replaceText(w->edHost, QStringLiteral("127.0.0.1"));
+            click(w.btSelectAll());
+            replaceText(w.edHost(), QStringLiteral("127.0.0.1"));
             MessageBoxes::setNextAnswer(MessageBoxes::Yes);
-            click(w->btWakeUp);
+            click(w.btWakeUp());
             clickedDuringLookup = true;
         });
         during.start(0);
         MessageBoxes::setNextAnswer(MessageBoxes::Yes);
         inFirstWake = true;
-        click(w->btWakeUp);
+        click(w.btWakeUp());
         inFirstWake = false;
         QVERIFY(clickedDuringLookup);
 
         QCOMPARE(macsOf(receiver->take()), toDotted);
         QCOMPARE(macsOf(takeAll(atName)), toName);
         QCOMPARE(shown(), boxes);
-        QCOMPARE(entries(w.window()), (Bytes{kLab, kSpare, kAdded}));
-        QCOMPARE(w->Machines().countCheckedEntries(), 3);
-        QCOMPARE(w->HostText(), QByteArray("127.0.0.1"));
+        QCOMPARE(entries(w.machines()), (Bytes{kLab, kSpare, kAdded}));
+        QCOMPARE(w.machines().countCheckedEntries(), 3);
+        QCOMPARE(w.session().lastState().hostText, QByteArray("127.0.0.1"));
         QCOMPARE(w.readSettings(), kAfterDeletion);
 
         // The window works on.
         MessageBoxes::clearHistory();
-        replaceText(w->edMac, QStringLiteral("0A0B0C0D0E0F"));
-        replaceText(w->edName, QStringLiteral("After"));
-        click(w->btInsert);
-        click(w->btSelectAll);
+        replaceText(w.edMac(), QStringLiteral("0A0B0C0D0E0F"));
+        replaceText(w.edName(), QStringLiteral("After"));
+        click(w.btInsert());
+        click(w.btSelectAll());
         MessageBoxes::setNextAnswer(MessageBoxes::Yes);
-        click(w->btWakeUp);
+        click(w.btWakeUp());
         QCOMPARE(shown(), (QStringList{asked(4), reported(4)}));
         QCOMPARE(macsOf(receiver->take()), macsOf({kLab, kSpare, kAdded, kAfter}));
         QVERIFY(takeAll(atName).isEmpty());
 
         // And what it saves at the end reads back as the list it showed.
         w.destroy();
-        QVERIFY(!MainWindow::SaveAtExitFailed());
+        QVERIFY(w.saveFailure().isEmpty());
         MainWindowFixture again(w.readSettings());
-        QCOMPARE(entries(again.window()), (Bytes{kLab, kSpare, kAdded, kAfter}));
-        QCOMPARE(again->Machines().countCheckedEntries(), 4);
+        QCOMPARE(entries(again.machines()), (Bytes{kLab, kSpare, kAdded, kAfter}));
+        QCOMPARE(again.machines().countCheckedEntries(), 4);
     }
 
     // A name server that takes every query and answers none: the C library
@@ -458,7 +461,7 @@ private Q_SLOTS:
 
         MainWindowFixture w(kStartFile);
         QVERIFY(w.show());
-        replaceText(w->edHost, QString::fromLatin1(name));
+        replaceText(w.edHost(), QString::fromLatin1(name));
 
         bool inWake = false;
         bool clickedDuringLookup = false;
@@ -470,24 +473,24 @@ private Q_SLOTS:
             QVERIFY(inWake);
             QCOMPARE(shown(), QStringList{asked(2)});
 
-            replaceText(w->edMac, QStringLiteral("0123456789AB"));
-            replaceText(w->edName, QStringLiteral("New"));
-            click(w->btInsert);
-            QCOMPARE(entries(w.window()), (Bytes{kServer, kLab, kSpare, kAdded}));
-            clickEntry(w->lbMac, 0);
-            click(w->btDelete);
-            QCOMPARE(entries(w.window()), (Bytes{kLab, kSpare, kAdded}));
+            replaceText(w.edMac(), QStringLiteral("0123456789AB"));
+            replaceText(w.edName(), QStringLiteral("New"));
+            click(w.btInsert());
+            QCOMPARE(entries(w.machines()), (Bytes{kServer, kLab, kSpare, kAdded}));
+            clickEntry(w.lbMac(), 0);
+            click(w.btDelete());
+            QCOMPARE(entries(w.machines()), (Bytes{kLab, kSpare, kAdded}));
             QCOMPARE(w.readSettings(), kAfterDeletion);
-            QTest::mouseClick(w->lbMac->viewport(), Qt::LeftButton, {},
-                              w->lbMac->checkBoxRect(0).center());
-            QVERIFY(w->Machines().isEntryChecked(0));
+            QTest::mouseClick(w.lbMac()->viewport(), Qt::LeftButton, {},
+                              w.lbMac()->checkBoxRect(0).center());
+            QVERIFY(w.machines().isEntryChecked(0));
             QCOMPARE(shown(), QStringList{asked(2)});
             clickedDuringLookup = true;
         });
         during.start(0);
         MessageBoxes::setNextAnswer(MessageBoxes::Yes);
         inWake = true;
-        click(w->btWakeUp);
+        click(w.btWakeUp());
         inWake = false;
         QVERIFY(clickedDuringLookup);
 
@@ -498,24 +501,24 @@ private Q_SLOTS:
         QCOMPARE(shown(), (QStringList{asked(2), QStringLiteral("error: Host Lookup Canceled.")}));
         QVERIFY(receiver->take().isEmpty());
         QVERIFY(takeAll(atName).isEmpty());
-        QCOMPARE(entries(w.window()), (Bytes{kLab, kSpare, kAdded}));
-        QCOMPARE(w->Machines().countCheckedEntries(), 2);
+        QCOMPARE(entries(w.machines()), (Bytes{kLab, kSpare, kAdded}));
+        QCOMPARE(w.machines().countCheckedEntries(), 2);
         QCOMPARE(w.readSettings(), kAfterDeletion);
 
         // The window works on.
         MessageBoxes::clearHistory();
-        replaceText(w->edHost, QStringLiteral("127.0.0.1"));
+        replaceText(w.edHost(), QStringLiteral("127.0.0.1"));
         MessageBoxes::setNextAnswer(MessageBoxes::Yes);
-        click(w->btWakeUp);
+        click(w.btWakeUp());
         QCOMPARE(shown(), (QStringList{asked(2), reported(2)}));
         QCOMPARE(macsOf(receiver->take()), macsOf({kLab, kSpare}));
         w.destroy();
-        QVERIFY(!MainWindow::SaveAtExitFailed());
+        QVERIFY(w.saveFailure().isEmpty());
         MainWindowFixture again(w.readSettings());
-        QCOMPARE(entries(again.window()), (Bytes{kLab, kSpare, kAdded}));
-        QCOMPARE(again->Machines().isEntryChecked(0), true);
-        QCOMPARE(again->Machines().isEntryChecked(1), true);
-        QCOMPARE(again->Machines().isEntryChecked(2), false);
+        QCOMPARE(entries(again.machines()), (Bytes{kLab, kSpare, kAdded}));
+        QCOMPARE(again.machines().isEntryChecked(0), true);
+        QCOMPARE(again.machines().isEntryChecked(1), true);
+        QCOMPARE(again.machines().isEntryChecked(2), false);
     }
 };
 

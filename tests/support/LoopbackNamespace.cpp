@@ -5,6 +5,7 @@
 #include <QFile>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <net/if.h>
 #include <sched.h>
 #include <sys/ioctl.h>
@@ -68,11 +69,29 @@ bool EnterLoopbackNamespace(QString* reason)
     return up;
 }
 
+bool RunWithLoopbackDown(const std::function<void()>& function)
+{
+    const int home = open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
+    if (home < 0)
+        return false;
+    const bool entered = unshare(CLONE_NEWNET) == 0;
+    if (entered)
+        function();
+    const bool back = setns(home, CLONE_NEWNET) == 0;
+    close(home);
+    return entered && back;
+}
+
 #else
 
 bool EnterLoopbackNamespace(QString* reason)
 {
     *reason = QStringLiteral("network namespaces need Linux");
+    return false;
+}
+
+bool RunWithLoopbackDown(const std::function<void()>&)
+{
     return false;
 }
 

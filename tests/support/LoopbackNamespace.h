@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTest>
 
+#include <functional>
+
 // Moves the calling process into a network namespace of its own with only a
 // loopback interface, up. Whatever a test then sends or looks up cannot leave
 // the machine, and a name the hosts file does not know fails at once instead
@@ -13,6 +15,11 @@ bool EnterLoopbackNamespace(QString* reason);
 
 // True once EnterLoopbackNamespace has succeeded.
 bool InLoopbackNamespace();
+
+// Runs the function in a network namespace of its own whose loopback is
+// down, where a send to 127.0.0.1 is refused, then comes back. Sockets keep
+// the namespace they were made in. False when the system does not allow it.
+bool RunWithLoopbackDown(const std::function<void()>& function);
 
 // A test main that enters the namespace first: a user namespace can only be
 // entered while the process has one thread, so before the application starts.

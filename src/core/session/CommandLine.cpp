@@ -61,3 +61,12 @@ QByteArray upperAscii(const QByteArray& text)
     }
     return upper;
 }
+
+bool hasExitSwitch(const QList<QByteArray>& arguments)
+{
+    for (const QByteArray& argument : arguments) {
+        if (upperAscii(argument) == "/EXIT")
+            return true;
+    }
+    return false;
+}

@@ -12,3 +12,6 @@ QList<QByteArray> cutCommandLine(const QByteArray& commandLine);
 
 // Only the bytes a-z change.
 QByteArray upperAscii(const QByteArray& text);
+
+// True when the list holds "/EXIT" in any letter case.
+bool hasExitSwitch(const QList<QByteArray>& arguments);

@@ -4,8 +4,6 @@
 #include "core/list/EntrySplit.h"
 #include "core/list/MachineList.h"
 
-#include <exception>
-
 namespace {
 
 const QByteArray kLast = QByteArrayLiteral("Last");
@@ -25,30 +23,12 @@ void readSectionIntoList(const ProfileFile& file, const QByteArray& section, Mac
     list.clearEntries();
     QList<QByteArray> texts;
     file.readSection(section, [&texts](QByteArrayView key, QByteArrayView value) {
-        QByteArray text;
-        text.reserve(key.size() + 1 + value.size());
-        text.append(key).append('=').append(value);
-        texts.append(std::move(text));
+        texts.append(makeEntryText(key, value));
     });
     list.appendEntries(texts);
 }
 
 } // namespace
-
-QString iniFileNameFor(const QString& executablePath)
-{
-    qsizetype last = -1;
-    for (qsizetype i = executablePath.size() - 1; i >= 0; --i) {
-        const QChar c = executablePath[i];
-        if (c == u'.' || c == u':' || c == u'\\' || c == u'/') {
-            last = i;
-            break;
-        }
-    }
-    const QString stem =
-        (last >= 0 && executablePath[last] == u'.') ? executablePath.left(last) : executablePath;
-    return stem + QStringLiteral(".ini");
-}
 
 LastState loadSettings(const std::filesystem::path& iniFileName, MachineList& list,
                        const EventPass& eventPass)
@@ -104,12 +84,8 @@ void saveSettings(const std::filesystem::path& iniFileName, const LastState& las
 
 void removeSavedEntry(const std::filesystem::path& iniFileName, const QByteArray& macPart)
 {
-    try {
-        ProfileFile file(iniFileName, ProfileFile::ForUpdate);
-        file.deleteKey(kMacList, macPart);
-        file.deleteKey(kCheckList, macPart);
-        file.flush();
-    } catch (const std::exception&) {
-        // The keys stay; the entry comes back at the next start.
-    }
+    ProfileFile file(iniFileName, ProfileFile::ForUpdate);
+    file.deleteKey(kMacList, macPart);
+    file.deleteKey(kCheckList, macPart);
+    file.flush();
 }

@@ -25,9 +25,6 @@ struct LastState
 // responsive; it may remove entries.
 using EventPass = std::function<void()>;
 
-// The executable's path with its extension replaced by ".ini".
-QString iniFileNameFor(const QString& executablePath);
-
 // Reads [Last] and fills the list from [MacList] with the marks of [CheckList].
 // No file gives the defaults; a file that exists but cannot be read throws
 // SettingsReadError ("Unable to read <path>: <reason>") and changes nothing.
@@ -37,5 +34,5 @@ LastState loadSettings(const std::filesystem::path& iniFileName, MachineList& li
 // be read or written, or another process keeps it locked.
 void saveSettings(const std::filesystem::path& iniFileName, const LastState& last,
                   MachineList& list, const EventPass& eventPass = {});
-// Failures are ignored: the keys then stay in the file.
+// The same errors as the save.
 void removeSavedEntry(const std::filesystem::path& iniFileName, const QByteArray& macPart);

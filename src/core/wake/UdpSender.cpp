@@ -11,6 +11,15 @@
 #include <optional>
 #include <string>
 
+#ifdef Q_OS_UNIX
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#endif
+
 namespace {
 
 const char kNullRemoteAddress[] = "Null Remote Address";
@@ -61,6 +70,48 @@ std::optional<std::uint32_t> lookUpIPv4(const QByteArray& name)
     return std::nullopt;
 }
 
+#ifdef Q_OS_UNIX
+
+// The system's own words for a refusal, which Qt would replace with its own.
+QString sendDatagram(QUdpSocket& socket, const QByteArray& datagram, std::uint32_t address,
+                     quint16 port)
+{
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(address);
+    const int fd = static_cast<int>(socket.socketDescriptor());
+    for (int attempt = 0;; ++attempt) {
+        const ssize_t sent = ::sendto(fd, datagram.constData(), size_t(datagram.size()), 0,
+                                      reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        if (sent == datagram.size())
+            return QString();
+        if (sent >= 0)
+            return QStringLiteral("datagram cut short");
+        if (errno == EINTR)
+            continue;
+        // The socket does not block; a full send queue drains in moments.
+        if ((errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS) && attempt < 50) {
+            pollfd writable{fd, POLLOUT, 0};
+            ::poll(&writable, 1, 100);
+            continue;
+        }
+        return QString::fromLocal8Bit(std::strerror(errno));
+    }
+}
+
+#else
+
+QString sendDatagram(QUdpSocket& socket, const QByteArray& datagram, std::uint32_t address,
+                     quint16 port)
+{
+    if (socket.writeDatagram(datagram, QHostAddress(address), port) == datagram.size())
+        return QString();
+    return socket.errorString();
+}
+
+#endif
+
 } // namespace
 
 UdpSender::UdpSender(QObject* parent) : QObject(parent), m_socket(new QUdpSocket(this))
@@ -77,15 +128,15 @@ UdpSender::UdpSender(QObject* parent) : QObject(parent), m_socket(new QUdpSocket
 
 UdpSender::~UdpSender() = default;
 
-quint16 UdpSender::LocalPort() const
+quint16 UdpSender::localPort() const
 {
     return m_socket->localPort();
 }
 
-void UdpSender::SendBuffer(const QByteArray& data)
+void UdpSender::send(const QByteArray& hostText, quint16 port, const QByteArray& datagram)
 {
-    const QByteArray host = m_remoteHost;
-    const quint16 port = static_cast<quint16>(m_remotePort);
+    // A copy: the caller's text may change while a lookup dispatches events.
+    const QByteArray host = hostText;
     if (host.isEmpty())
         throw UDPSockError(kNullRemoteAddress);
 
@@ -103,5 +154,9 @@ void UdpSender::SendBuffer(const QByteArray& data)
     if (*address == 0)
         throw UDPSockError(kNullRemoteAddress);
 
-    m_socket->writeDatagram(data, QHostAddress(*address), port);
+    const QString reason = sendDatagram(*m_socket, datagram, *address, port);
+    if (!reason.isNull()) {
+        throw UDPSockError("Unable to send to " + host.toStdString() + ": " +
+                           reason.toLocal8Bit().toStdString());
+    }
 }

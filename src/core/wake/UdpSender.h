@@ -13,8 +13,8 @@ public:
 };
 
 // One IPv4 datagram socket, bound to any address and an ephemeral port at
-// creation, broadcast enabled. The remote host text is converted or looked up
-// anew on every send; a host name lookup dispatches pending events while it waits.
+// creation, broadcast enabled. The host text is converted or looked up anew
+// on every send; a host name lookup dispatches pending events while it waits.
 class UdpSender : public QObject
 {
     Q_OBJECT
@@ -22,18 +22,13 @@ public:
     explicit UdpSender(QObject* parent = nullptr); // throws UDPSockError("Unknown Error No. N")
     ~UdpSender() override;
 
-    int RemotePort() const { return m_remotePort; }
-    QByteArray RemoteHost() const { return m_remoteHost; }
-    void SetRemotePort(int port) { m_remotePort = port; }
-    void SetRemoteHost(const QByteArray& host) { m_remoteHost = host; }
-    quint16 LocalPort() const;
+    quint16 localPort() const;
 
-    // Throws UDPSockError "Null Remote Address" / "Host Lookup Canceled";
-    // a datagram the network refuses is dropped silently.
-    void SendBuffer(const QByteArray& data);
+    // One datagram to the host text's IPv4 address. Throws UDPSockError
+    // "Null Remote Address", "Host Lookup Canceled", or "Unable to send to
+    // <host>: <the system's reason>" when the network refuses it.
+    void send(const QByteArray& hostText, quint16 port, const QByteArray& datagram);
 
 private:
     QUdpSocket* m_socket;
-    int m_remotePort = 0;
-    QByteArray m_remoteHost;
 };

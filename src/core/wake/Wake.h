@@ -14,7 +14,10 @@ void sendMagicPacket(UdpSender& sender, const QByteArray& hostText, const QByteA
 
 using HostTextSource = std::function<QByteArray()>;
 using PacketSink = std::function<void(const QByteArray& hostText, const QByteArray& entryText)>;
+using StopRequest = std::function<bool()>;
 
 // One send per checked entry in list order; count, entry and host text are
-// read afresh before each entry. The first failing send ends the walk.
-void wakeCheckedEntries(MachineList& list, const HostTextSource& hostText, const PacketSink& send);
+// read afresh before each entry. The first failing send ends the walk; so
+// does a stop request, asked before each entry (then the result is false).
+bool wakeCheckedEntries(MachineList& list, const HostTextSource& hostText, const PacketSink& send,
+                        const StopRequest& stop = {});

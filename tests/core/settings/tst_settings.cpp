@@ -129,8 +129,6 @@ class TestSettings : public QObject
 private Q_SLOTS:
     void init();
 
-    void iniFileNameFor_data();
-    void iniFileNameFor();
     void noFileGivesDefaults_data();
     void noFileGivesDefaults();
     void unreadableFile_data();
@@ -147,7 +145,7 @@ private Q_SLOTS:
     void saveIntoExistingFile_data();
     void saveIntoExistingFile();
     void removeOneOfTwoEntriesWithTheSameMac();
-    void removeIgnoresFailures();
+    void removeReportsFailures();
     void allOf2000EntriesLoad();
     void eventsThatRemoveEntries();
     void saveWhereNothingCanBeWritten_data();
@@ -166,34 +164,6 @@ void TestSettings::init()
 {
     QVERIFY(m_dir.isValid());
     QFile::remove(iniPath());
-}
-
-void TestSettings::iniFileNameFor_data()
-{
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("expected");
-
-    const auto row = [](const char* path, const char* expected) {
-        QTest::newRow(path) << QString::fromUtf8(path) << QString::fromUtf8(expected);
-    };
-    row("C:\\Tools\\Arvale.exe", "C:\\Tools\\Arvale.ini");
-    row("C:\\a.b\\Arvale.exe", "C:\\a.b\\Arvale.ini");
-    row("C:\\a.b\\Arvale", "C:\\a.b\\Arvale.ini");
-    row("C:Arvale", "C:Arvale.ini");
-    row("/opt/my.tools/Arvale", "/opt/my.tools/Arvale.ini");
-    row("/opt/tools/Arvale.bin", "/opt/tools/Arvale.ini");
-    row("/opt/tools/Wake.Me.exe", "/opt/tools/Wake.Me.ini");
-    row("/opt/tools/Arvale.", "/opt/tools/Arvale.ini");
-    row("Arvale", "Arvale.ini");
-    row("", ".ini");
-    row("/opt/\xE5\x96\x9A\xE9\x86\x92.exe", "/opt/\xE5\x96\x9A\xE9\x86\x92.ini");
-}
-
-void TestSettings::iniFileNameFor()
-{
-    QFETCH(QString, path);
-    QFETCH(QString, expected);
-    QCOMPARE(::iniFileNameFor(path), expected);
 }
 
 void TestSettings::noFileGivesDefaults_data()
@@ -242,8 +212,8 @@ void TestSettings::unreadableFile_data()
 }
 
 // A file that exists but cannot be read is no missing file: the load ends
-// with the reason and changes nothing, the save says it cannot write, the
-// removal leaves it; nothing on disk changes.
+// with the reason and changes nothing, the save and the removal say they
+// cannot write; nothing on disk changes.
 void TestSettings::unreadableFile()
 {
 #ifndef Q_OS_UNIX
@@ -266,6 +236,7 @@ void TestSettings::unreadableFile()
     host.setEntries({"0011223344AA=kept"});
     QByteArray loadError;
     QByteArray saveError;
+    QByteArray removeError;
     {
         std::optional<PermissionBound> bound;
         if (kind == Unreadable::NoPermission) {
@@ -285,10 +256,15 @@ void TestSettings::unreadableFile()
         } catch (const std::runtime_error& e) {
             saveError = e.what();
         }
-        removeSavedEntry(pathOf(iniPath()), "A");
+        try {
+            removeSavedEntry(pathOf(iniPath()), "A");
+        } catch (const std::runtime_error& e) {
+            removeError = e.what();
+        }
     }
     QVERIFY2(loadError.startsWith("Unable to read " + path + ": "), loadError.constData());
     QCOMPARE(saveError, "Unable to write to " + path);
+    QCOMPARE(removeError, "Unable to write to " + path);
     QCOMPARE(host.host, QByteArray("unset"));
     QCOMPARE(host.entries(), QList<QByteArray>{"0011223344AA=kept"});
     QCOMPARE(host.events, 0);
@@ -593,17 +569,24 @@ void TestSettings::removeOneOfTwoEntriesWithTheSameMac()
     QCOMPARE(next.checks(), (QList<bool>{false, false}));
 }
 
-void TestSettings::removeIgnoresFailures()
+void TestSettings::removeReportsFailures()
 {
-    // No file: nothing to delete, and no file appears.
+    // No file: nothing to delete, no error, and no file appears.
     removeSavedEntry(pathOf(iniPath()), "0011223344AA");
     QVERIFY(!QFile::exists(iniPath()));
 
-    // A file that cannot be replaced: no error, the keys stay.
+    // A file that cannot be read, so cannot be changed: the error, and it stays.
     const QString blocker = m_dir.filePath(QStringLiteral("blocker"));
     QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("blocker/Arvale.ini")));
-    removeSavedEntry(pathOf(blocker + QStringLiteral("/Arvale.ini")), "0011223344AA");
-    QVERIFY(QFileInfo(blocker + QStringLiteral("/Arvale.ini")).isDir());
+    const QString file = blocker + QStringLiteral("/Arvale.ini");
+    QByteArray message = "no error";
+    try {
+        removeSavedEntry(pathOf(file), "0011223344AA");
+    } catch (const std::runtime_error& e) {
+        message = e.what();
+    }
+    QCOMPARE(message, "Unable to write to " + QFile::encodeName(file));
+    QVERIFY(QFileInfo(file).isDir());
     QVERIFY(QDir(blocker).removeRecursively());
 }
 

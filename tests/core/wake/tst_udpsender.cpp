@@ -8,6 +8,9 @@
 #include <QTimer>
 #include <QUdpSocket>
 
+#include <cerrno>
+#include <cstring>
+
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -38,6 +41,7 @@ private Q_SLOTS:
     void send();
     void failure_data();
     void failure();
+    void refusedByTheNetwork();
     void secondSendDuringLookup();
     void bindFailure();
 
@@ -63,7 +67,7 @@ void TestUdpSender::boundWithBroadcast()
     QVERIFY(socket);
     QCOMPARE(socket->state(), QAbstractSocket::BoundState);
     QCOMPARE(socket->localAddress(), QHostAddress(QHostAddress::AnyIPv4));
-    QVERIFY(sender.LocalPort() != 0);
+    QVERIFY(sender.localPort() != 0);
 #ifdef Q_OS_UNIX
     int broadcast = 0;
     socklen_t length = sizeof broadcast;
@@ -94,8 +98,6 @@ void TestUdpSender::send()
 
     UdpSender sender;
     sendMagicPacket(sender, host, mac);
-    QCOMPARE(sender.RemotePort(), 80);
-    QCOMPARE(sender.RemoteHost(), host);
 
     const auto received = m_receiver.sentBefore(sender);
     QVERIFY(received);
@@ -143,9 +145,29 @@ void TestUdpSender::failure()
     } catch (const UDPSockError& e) {
         QCOMPARE(QByteArray(e.what()), message);
     }
-    QCOMPARE(sender.RemoteHost(), host);
     // Nothing went out, and the sender still works.
     const auto received = m_receiver.sentBefore(sender);
+    QVERIFY(received);
+    QVERIFY(received->isEmpty());
+}
+
+// A datagram the network refuses is an error with the system's reason, not
+// a silent success.
+void TestUdpSender::refusedByTheNetwork()
+{
+    QByteArray message = "no exception";
+    const bool ran = RunWithLoopbackDown([&message] {
+        UdpSender sender;
+        try {
+            sendMagicPacket(sender, QByteArrayLiteral("127.0.0.1"), kMac);
+        } catch (const UDPSockError& e) {
+            message = e.what();
+        }
+    });
+    if (!ran)
+        QSKIP("needs the right to make a network namespace");
+    QCOMPARE(message, QByteArray("Unable to send to 127.0.0.1: ") + std::strerror(ENETUNREACH));
+    const auto received = m_receiver.sentBefore(*std::make_unique<UdpSender>());
     QVERIFY(received);
     QVERIFY(received->isEmpty());
 }

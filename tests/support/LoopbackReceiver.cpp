@@ -17,6 +17,19 @@ bool LoopbackReceiver::bind()
     return m_socket.bind(QHostAddress::LocalHost, kWakePort);
 }
 
+bool LoopbackReceiver::isBound() const
+{
+    return m_socket.state() == QAbstractSocket::BoundState;
+}
+
+QList<QByteArray> LoopbackReceiver::take()
+{
+    QList<QByteArray> datagrams;
+    while (m_socket.hasPendingDatagrams())
+        datagrams.append(m_socket.receiveDatagram().data());
+    return datagrams;
+}
+
 void LoopbackReceiver::discardPending()
 {
     while (m_socket.hasPendingDatagrams())
@@ -32,7 +45,7 @@ std::optional<QList<QNetworkDatagram>> LoopbackReceiver::sentBefore(UdpSender& s
         if (!QTest::qWaitFor([&] { return m_socket.hasPendingDatagrams(); }, 10000))
             return std::nullopt;
         const QNetworkDatagram datagram = m_socket.receiveDatagram();
-        if (datagram.senderPort() != sender.LocalPort())
+        if (datagram.senderPort() != sender.localPort())
             continue;
         if (datagram.data() == marker)
             return received;

@@ -13,7 +13,11 @@ class LoopbackReceiver
 {
 public:
     bool bind();
+    bool isBound() const;
     void discardPending();
+    // Everything waiting: loopback delivers before the send returns, so this
+    // is all that was sent so far.
+    QList<QByteArray> take();
 
     // Every datagram from the sender's socket up to a marker sent through the
     // same socket: datagrams of one socket arrive in order, so this is exactly

@@ -1,0 +1,72 @@
+#include "ExecutablePath.h"
+
+#include <QtGlobal>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#if defined(Q_OS_WIN)
+#include <windows.h>
+#elif defined(Q_OS_LINUX)
+#include <unistd.h>
+#else
+#include <QCoreApplication>
+#include <QFile>
+#endif
+
+namespace {
+
+[[noreturn]] void cannotTell(const std::string& reason)
+{
+    throw std::runtime_error("Unable to find the program's own path: " + reason);
+}
+
+} // namespace
+
+std::filesystem::path executablePath()
+{
+#if defined(Q_OS_WIN)
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), DWORD(buffer.size()));
+        if (length == 0)
+            cannotTell("error " + std::to_string(GetLastError()));
+        if (length < buffer.size()) {
+            buffer.resize(length);
+            return std::filesystem::path(buffer);
+        }
+        if (buffer.size() >= 32768)
+            cannotTell("the path is too long");
+        buffer.resize(buffer.size() * 2);
+    }
+#elif defined(Q_OS_LINUX)
+    // The kernel's own record: neither argv[0] nor a text codec is involved.
+    std::string buffer(256, '\0');
+    for (;;) {
+        const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (length < 0)
+            cannotTell(std::strerror(errno));
+        if (size_t(length) < buffer.size()) {
+            buffer.resize(size_t(length));
+            break;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+    if (buffer.empty() || buffer.front() != '/')
+        cannotTell("no path");
+    // An executable replaced while it runs (an upgrade) is named with this
+    // mark; its folder and name are still the program's.
+    const std::string deleted = " (deleted)";
+    if (buffer.size() > deleted.size() && buffer.ends_with(deleted) &&
+        ::access(buffer.c_str(), F_OK) != 0)
+        buffer.resize(buffer.size() - deleted.size());
+    return std::filesystem::path(buffer);
+#else
+    const QString path = QCoreApplication::applicationFilePath();
+    if (path.isEmpty())
+        cannotTell("no path");
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}

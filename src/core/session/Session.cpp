@@ -1,0 +1,121 @@
+#include "Session.h"
+
+#include "CommandLine.h"
+#include "EndSignals.h"
+#include "core/list/EntrySplit.h"
+#include "core/settings/SettingsLocation.h"
+#include "core/wake/MacText.h"
+#include "core/wake/UdpSender.h"
+#include "core/wake/Wake.h"
+
+#include <QCoreApplication>
+
+#include <exception>
+
+namespace {
+
+constexpr qint64 kEventPassIntervalMs = 4;
+
+} // namespace
+
+Session::Session(QObject* parent) : QObject(parent), m_sender(new UdpSender(this)) {}
+
+Session::~Session() = default;
+
+void Session::start(const std::filesystem::path& executable, const QList<QByteArray>& arguments)
+{
+    m_executable = executable;
+    m_settingsPath = settingsPathFor(executable);
+    m_last = loadSettings(m_settingsPath, m_machines, [this] { eventPass(); });
+    QCoreApplication::processEvents();
+    m_startCutShort = !runArguments(arguments);
+}
+
+bool Session::runArguments(const QList<QByteArray>& arguments)
+{
+    // A copy: the sends dispatch events, and the caller's list must not shift
+    // under the loop.
+    const QList<QByteArray> list = arguments;
+    for (const QByteArray& argument : list) {
+        if (isInterrupted())
+            return false;
+        const QByteArray upper = upperAscii(argument);
+        if (upper == "/EXIT") {
+            requestEnd();
+        } else if (upper == "/WAKEUP") {
+            if (!wakeCheckedEntries())
+                return false;
+        } else if (checkMacText(upper) == 0) {
+            sendMagicPacket(m_last.hostText, upper);
+        }
+    }
+    return true;
+}
+
+void Session::setPosition(int left, int top)
+{
+    m_last.left = left;
+    m_last.top = top;
+}
+
+void Session::sendMagicPacket(const QByteArray& hostText, const QByteArray& macText)
+{
+    ::sendMagicPacket(*m_sender, hostText, macText);
+}
+
+bool Session::wakeCheckedEntries()
+{
+    return ::wakeCheckedEntries(
+        m_machines, [this] { return m_last.hostText; },
+        [this](const QByteArray& hostText, const QByteArray& entryText) {
+            sendMagicPacket(hostText, entryText);
+        },
+        [this] { return isInterrupted(); });
+}
+
+void Session::removeEntry(int index)
+{
+    const QByteArray key = macPartOf(m_machines.entryText(index));
+    try {
+        removeSavedEntry(m_settingsPath, key);
+    } catch (...) {
+        // The user asked for the entry to go; only the file keeps it.
+        m_machines.removeEntry(index);
+        throw;
+    }
+    m_machines.removeEntry(index);
+}
+
+void Session::requestEnd()
+{
+    m_endRequested = true;
+    Q_EMIT endRequested();
+}
+
+void Session::interrupt()
+{
+    m_interrupted = true;
+    requestEnd();
+}
+
+bool Session::isInterrupted() const
+{
+    return m_interrupted || EndSignals::caught();
+}
+
+void Session::save(Events events)
+{
+    EventPass pass;
+    if (events == Events::Pass)
+        pass = [this] { eventPass(); };
+    makeSettingsFolder(m_settingsPath);
+    saveSettings(m_settingsPath, m_last, m_machines, pass);
+}
+
+void Session::eventPass()
+{
+    if (m_lastEventPass.isValid() && !m_lastEventPass.hasExpired(kEventPassIntervalMs))
+        return;
+    QCoreApplication::processEvents();
+    m_lastEventPass.start();
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "core/list/MachineList.h"
+#include "core/settings/Settings.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+
+#include <filesystem>
+
+class UdpSender;
+
+// What one run of the program is: the machine list, the window position and
+// the texts of the three boxes, the settings file and the sender. Start-up and
+// the save at the end live here; a window, where one can be seen, is a view
+// that reads the session when built and pushes each edit into it.
+class Session : public QObject
+{
+    Q_OBJECT
+public:
+    // Opens the sender's socket; throws UDPSockError when it cannot.
+    explicit Session(QObject* parent = nullptr);
+    ~Session() override;
+
+    // Start-up, in order: the settings file of the executable, its load, one
+    // pass of pending events, then the arguments left to right. The first
+    // error ends it and propagates: the remaining arguments are not handled,
+    // and the caller must not save.
+    void start(const std::filesystem::path& executable, const QList<QByteArray>& arguments);
+    // Returns false when an interruption left arguments or packets unsent.
+    bool runArguments(const QList<QByteArray>& arguments);
+    // True once an interruption cut start-up's arguments short.
+    bool startCutShort() const { return m_startCutShort; }
+
+    std::filesystem::path executable() const { return m_executable; }
+    std::filesystem::path settingsPath() const { return m_settingsPath; }
+
+    MachineList& machines() { return m_machines; }
+    const MachineList& machines() const { return m_machines; }
+    const LastState& lastState() const { return m_last; }
+    void setPosition(int left, int top);
+    void setHostText(const QByteArray& text) { m_last.hostText = text; }
+    void setMacText(const QByteArray& text) { m_last.macText = text; }
+    void setNameText(const QByteArray& text) { m_last.nameText = text; }
+
+    // Sends the packet of the MAC text to the host text. Throws UDPSockError
+    // when the host is no address or the network refuses the datagram.
+    void sendMagicPacket(const QByteArray& hostText, const QByteArray& macText);
+    // Every ticked entry in list order, the host text read before each send.
+    // Returns false when an interruption stopped the walk before its end.
+    bool wakeCheckedEntries();
+    // The entry's keys leave the settings file first, then the entry leaves
+    // the list; when the file cannot be written the entry still goes and the
+    // write error propagates.
+    void removeEntry(int index);
+
+    // "/EXIT" and closing the window: the end comes once the loop runs.
+    void requestEnd();
+    bool isEndRequested() const { return m_endRequested; }
+    // A signal or the session manager: ends the run after the current packet.
+    void interrupt();
+    bool isInterrupted() const;
+
+    // Writes the settings file; throws std::runtime_error "Unable to write
+    // to <path>". Event passes let a window that still shows stay responsive.
+    enum class Events
+    {
+        Pass,
+        Hold
+    };
+    void save(Events events = Events::Pass);
+
+Q_SIGNALS:
+    void endRequested();
+
+private:
+    // A pass over the queue costs microseconds per entry; one every few
+    // milliseconds keeps a window responsive and a long list fast.
+    void eventPass();
+
+    MachineList m_machines;
+    LastState m_last;
+    std::filesystem::path m_executable;
+    std::filesystem::path m_settingsPath;
+    UdpSender* m_sender;
+    bool m_endRequested = false;
+    bool m_interrupted = false;
+    bool m_startCutShort = false;
+    QElapsedTimer m_lastEventPass;
+};

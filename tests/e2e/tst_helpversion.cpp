@@ -1,0 +1,147 @@
+// "--help" and "--version" as the only argument: the text on standard output,
+// exit 0, and nothing else done (no settings file read or written, no start-up
+// at all). With any other argument they are skipped like any unknown text.
+#include "ArvaleRun.h"
+#include "LoopbackNamespace.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using Bytes = QList<QByteArray>;
+
+namespace {
+
+// What the help window says, line by line, as a terminal gets it.
+const QByteArray kUsage = "本程式為利用網路傳送 MagicPacket 封包，以達到喚醒電腦\n"
+                          "開機之工具程式。\n"
+                          "\n"
+                          "執行方式：\n"
+                          "Arvale.exe {[0123456789AA] [..]} [/WAKEUP] [/EXIT] \n"
+                          "\n"
+                          "說明： 0123456789AA     可複數個卡號。\n"
+                          "       /WAKEUP \t        批次環境檔喚醒。\n"
+                          "       /EXIT            執行完後結束程式。\n"
+                          "       /HELP            顯示說明檔。\n"
+                          "\n"
+                          "常用喚醒方式如下：\n"
+                          "一、互動方式：  Arvale.exe    \n"
+                          "  執行本程式，直接輸入並新增多個網卡卡號，並勾選欲喚醒\n"
+                          "  的卡號，按下選取喚醒按鈕，即可喚醒指定卡號的電腦。\n"
+                          "\n"
+                          "二、設定批次方式： Arvale.exe /WAKEUP\n"
+                          "  執行本程式時，加上 /WACKUP 指令參數，以環境檔設定的\n"
+                          "  卡號被喚醒。\n"
+                          "\n"
+                          "三、卡號批次方式：\n"
+                          "  執行本程式時，加上多個卡號當作參數，即可喚醒指定卡號\n"
+                          "  的電腦。\n";
+
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden,
+                                  QDir::Name);
+}
+
+} // namespace
+
+class TestHelpVersion : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_config;
+
+private Q_SLOTS:
+    // Any settings file written outside the executable's folder lands here.
+    void initTestCase()
+    {
+        QVERIFY(m_config.isValid());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+        qputenv("HOME", QFile::encodeName(m_config.path()));
+    }
+
+    void textAlone_data()
+    {
+        QTest::addColumn<QByteArray>("argument");
+        QTest::addColumn<QByteArray>("printed");
+        QTest::addColumn<int>("display");
+
+        QTest::newRow("--help") << QByteArray("--help") << kUsage << int(ArvaleRun::Display::None);
+        QTest::newRow("--version")
+            << QByteArray("--version") << QByteArray("Arvale " ARVALE_VERSION_TEXT "\n")
+            << int(ArvaleRun::Display::None);
+        QTest::newRow("--help, a display to open")
+            << QByteArray("--help") << kUsage << int(ArvaleRun::Display::Offscreen);
+    }
+
+    void textAlone()
+    {
+        QFETCH(QByteArray, argument);
+        QFETCH(QByteArray, printed);
+        QFETCH(int, display);
+        // A folder of its own: the run's output files lie elsewhere.
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        ArvaleRun arvale(QStringLiteral("Arvale"), folder.path());
+        QVERIFY(arvale.isValid());
+        const auto result = arvale.run({argument}, ArvaleRun::Display(display));
+        QVERIFY(result.finished);
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.standardOutput, printed);
+        // No start-up: a headless one would say it ends as with /EXIT.
+        QCOMPARE(result.standardError, QByteArray());
+        QVERIFY(result.datagrams.isEmpty());
+        QCOMPARE(entries(arvale.folder()), QStringList{QStringLiteral("Arvale")});
+        QCOMPARE(entries(m_config.path()), QStringList());
+    }
+
+    // Not alone, or not exactly: an ordinary argument, skipped as before.
+    void skippedOtherwise_data()
+    {
+        QTest::addColumn<Bytes>("arguments");
+        QTest::addColumn<Bytes>("sent");
+
+        QTest::newRow("--help and /EXIT") << Bytes{"--help", "/EXIT"} << Bytes{};
+        QTest::newRow("--version before a MAC text")
+            << Bytes{"--version", "0123456789AA", "/EXIT"} << Bytes{"0123456789AA"};
+        QTest::newRow("--help twice") << Bytes{"--help", "--help", "/EXIT"} << Bytes{};
+        QTest::newRow("/HELP") << Bytes{"/HELP", "/EXIT"} << Bytes{};
+        QTest::newRow("--HELP") << Bytes{"--HELP", "/EXIT"} << Bytes{};
+        QTest::newRow("-h") << Bytes{"-h", "/EXIT"} << Bytes{};
+    }
+
+    void skippedOtherwise()
+    {
+        QFETCH(Bytes, arguments);
+        QFETCH(Bytes, sent);
+        ArvaleRun arvale;
+        arvale.writeSettings(loopbackSettings({}, {}));
+        const auto result = arvale.run(arguments);
+        QVERIFY(result.finished);
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.standardOutput, QByteArray());
+        QList<QByteArray> packets;
+        for (const QByteArray& mac : sent)
+            packets << magicPacketFor(mac);
+        QCOMPARE(result.datagrams, packets);
+        // The whole run took place: the save at exit added the position.
+        QVERIFY2(arvale.readSettings().contains("Top="), arvale.readSettings().constData());
+    }
+
+    // A terminal that takes nothing is no success.
+    void writeFailureIsNoSuccess()
+    {
+        ArvaleRun arvale;
+        QVERIFY(arvale.isValid());
+        const QByteArray program = QFile::encodeName(arvale.executablePath());
+        const QString shell = QStringLiteral("exec \"$0\" --version >/dev/full");
+        QCOMPARE(QProcess::execute(QStringLiteral("/bin/sh"),
+                                   {QStringLiteral("-c"), shell, QFile::decodeName(program)}),
+                 1);
+    }
+};
+
+// The children inherit the namespace: nothing they send or look up leaves the machine.
+ARVALE_LOOPBACK_TEST_MAIN(TestHelpVersion)
+#include "tst_helpversion.moc"
