@@ -5,9 +5,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using Bytes = QList<QByteArray>;
+
+#ifdef Q_OS_WIN
+static const QString kExecutableSuffix = QStringLiteral(".exe");
+#else
+static const QString kExecutableSuffix;
+#endif
 
 class TestBatch : public QObject
 {
@@ -90,8 +97,21 @@ private Q_SLOTS:
         QTest::newRow("same MAC twice, one in lower case")
             << Bytes{"0123456789AA=upper", "0123456789aa=lower"} << Bytes{"0123456789AA=1"}
             << Bytes{"/WAKEUP", "/EXIT"} << Bytes{"0123456789AA", "0123456789AA"};
+#ifdef Q_OS_WIN
+        // The words of one command line, which the program cuts itself.
+        QTest::newRow("quote groups inside a word")
+            << Bytes{} << Bytes{} << Bytes{"01\"23\"456789AA", "/EXIT"} << Bytes{"0123456789AA"};
+        QTest::newRow("a quoted blank makes one word of 13 bytes")
+            << Bytes{} << Bytes{} << Bytes{"\"0123456 789AA\"", "/EXIT"} << Bytes{};
+        QTest::newRow("a lone pair of quotes is no argument")
+            << Bytes{} << Bytes{} << Bytes{"AABBCCDDEEFF", "\"\"", "0123456789AA", "/EXIT"}
+            << Bytes{"AABBCCDDEEFF", "0123456789AA"};
+        QTest::newRow("tab between words")
+            << Bytes{} << Bytes{} << Bytes{"0123456789AA\t/EXIT"} << Bytes{"0123456789AA"};
+#else
         QTest::newRow("quotes are the shell's, not ours")
             << Bytes{} << Bytes{} << Bytes{"01\"23\"456789AA", "/EXIT"} << Bytes{};
+#endif
     }
 
     void arguments()
@@ -113,7 +133,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("display");
         QTest::newRow("offscreen platform") << int(ArvaleRun::Display::Offscreen);
+#ifndef Q_OS_WIN
         QTest::newRow("no display at all") << int(ArvaleRun::Display::None);
+#endif
     }
 
     void headlessWithoutExitEndsAndSaves()
@@ -161,6 +183,27 @@ private Q_SLOTS:
         QCOMPARE(arvale.readSettings(), before);
     }
 
+    // The file's bytes after a save: the keys the program adds, CR LF after
+    // each, and names in a double-byte code page exactly as they were.
+    void saveKeepsTheFilesBytes()
+    {
+        ArvaleRun arvale;
+        const QByteArray big5Names = "[MacList]\r\n"
+                                     "001A2B3C4D5E=\xBE\xF7\xBE\xB9\xAB\xC7\r\n"
+                                     "00E0AB123456=\xB3\\\xA5\\\r\n"
+                                     "[CheckList]\r\n"
+                                     "001A2B3C4D5E=1\r\n"
+                                     "00E0AB123456=0\r\n";
+        arvale.writeSettings("[Last]\r\nHost=127.0.0.1\r\n" + big5Names);
+        const auto result = arvale.run({"/WAKEUP", "/EXIT"});
+        QVERIFY(result.finished);
+        QCOMPARE(result.exitCode, 0);
+        checkSent(result, {"001A2B3C4D5E"});
+        QCOMPARE(arvale.readSettings(), "[Last]\r\nHost=127.0.0.1\r\nTop=-1\r\nLeft=-1\r\n"
+                                        "Name=\r\nMac=\r\n" +
+                                            big5Names);
+    }
+
     void badEntryNamedAfterEarlierOnesSent()
     {
         ArvaleRun arvale;
@@ -176,11 +219,17 @@ private Q_SLOTS:
         QCOMPARE(arvale.readSettings(), before);
     }
 
+    // The extension goes: MyTool.Setup.exe keeps MyTool.Setup.ini, and a
+    // file without one, MyTool.Setup, keeps MyTool.ini.
     void renamedCopyUsesItsOwnFileAndTitle()
     {
-        ArvaleRun arvale(QStringLiteral("MyTool.Setup"));
-        QCOMPARE(arvale.settingsPath(), arvale.folder() + QStringLiteral("/MyTool.ini"));
+        ArvaleRun arvale(QStringLiteral("MyTool.Setup") + kExecutableSuffix);
+        QCOMPARE(arvale.settingsPath(),
+                 arvale.folder() + (kExecutableSuffix.isEmpty()
+                                        ? QStringLiteral("/MyTool.ini")
+                                        : QStringLiteral("/MyTool.Setup.ini")));
         arvale.writeSettings(settingsText(QByteArray()));
+        // Neither Arvale.ini nor the other name's file is read.
         QFile other(arvale.folder() + QStringLiteral("/Arvale.ini"));
         QVERIFY(other.open(QIODevice::WriteOnly));
         other.write(loopbackSettings({}, {}));
@@ -200,10 +249,47 @@ private Q_SLOTS:
         const auto result = arvale.run({"/EXIT"});
         QVERIFY(result.finished);
         QCOMPARE(result.exitCode, 1);
-        const QByteArray expected =
-            "Arvale: Unable to write to " + QFile::encodeName(arvale.settingsPath()) + ".\n";
+        const QByteArray expected = "Arvale: Unable to write to " +
+                                    QDir::toNativeSeparators(arvale.settingsPath()).toLocal8Bit() +
+                                    ".\n";
         QVERIFY2(result.standardError.contains(expected), result.standardError.constData());
     }
+
+#ifdef Q_OS_WIN
+    // The command line a shortcut gives: the program's path in quotes, with
+    // a blank in it, and the switches in lower case.
+    void commandLineFromAFolderWithBlanks()
+    {
+        QTemporaryDir base;
+        const QString folder = base.filePath(QStringLiteral("Program Files/Arvale"));
+        QVERIFY(QDir().mkpath(folder));
+        ArvaleRun arvale(QStringLiteral("Arvale.exe"), folder);
+        QVERIFY(arvale.isValid());
+        arvale.writeSettings(loopbackSettings({"001A2B3C4D5E=x"}, {"001A2B3C4D5E=1"}));
+        const auto result = arvale.run({"0123456789aa", "/wakeup", "/exit"});
+        QVERIFY(result.finished);
+        QCOMPARE(result.exitCode, 0);
+        checkSent(result, {"0123456789AA", "001A2B3C4D5E"});
+        const QByteArray ini = arvale.readSettings();
+        QVERIFY2(ini.contains("Top=") && ini.contains("Host=127.0.0.1\r\n"), ini.constData());
+    }
+
+    // Windows always has a desktop: without the offscreen platform the real
+    // window shows for a moment after /EXIT, and the run ends as a batch run.
+    void desktopRunWithExit()
+    {
+        ArvaleRun arvale;
+        arvale.writeSettings(loopbackSettings({"0123456789AA=x"}, {"0123456789AA=1"}));
+        const auto result =
+            arvale.run({"/WAKEUP", "AABBCCDDEEFF", "/EXIT"}, ArvaleRun::Display::None);
+        QVERIFY(result.finished);
+        QCOMPARE(result.exitCode, 0);
+        checkSent(result, {"0123456789AA", "AABBCCDDEEFF"});
+        QVERIFY2(!result.standardError.contains(notice()), result.standardError.constData());
+        const QByteArray ini = arvale.readSettings();
+        QVERIFY2(ini.contains("Top=") && ini.contains("0123456789AA=x"), ini.constData());
+    }
+#endif
 };
 
 // The children inherit the namespace: nothing they send or look up leaves the machine.
