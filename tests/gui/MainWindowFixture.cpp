@@ -4,12 +4,40 @@
 #include "gui/MessageBoxes.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include <exception>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+// The executable the run belongs to, in the fixture's folder. On Windows the
+// window reads the version resource of that file, so it is this test
+// executable, which carries the program's resource (linked, or else copied).
+std::filesystem::path executableIn(const QTemporaryDir& dir)
+{
+#ifdef Q_OS_WIN
+    const std::filesystem::path self(QCoreApplication::applicationFilePath().toStdWString());
+    const std::filesystem::path executable(
+        QDir::toNativeSeparators(dir.filePath(QStringLiteral("Arvale.exe"))).toStdWString());
+    std::error_code error;
+    std::filesystem::create_hard_link(self, executable, error);
+    if (error)
+        std::filesystem::copy_file(self, executable, error);
+    if (error)
+        qFatal("cannot place the executable: %s", error.message().c_str());
+    return executable;
+#else
+    return QFile::encodeName(dir.filePath(QStringLiteral("Arvale"))).toStdString();
+#endif
+}
+
+} // namespace
 
 MainWindowFixture::MainWindowFixture(const QByteArray& settings, const QList<QByteArray>& arguments)
 {
@@ -19,8 +47,7 @@ MainWindowFixture::MainWindowFixture(const QByteArray& settings, const QList<QBy
     file.close();
     MessageBoxes::clearHistory();
     m_session = std::make_unique<Session>();
-    m_session->start(QFile::encodeName(m_dir.filePath(QStringLiteral("Arvale"))).toStdString(),
-                     arguments);
+    m_session->start(executableIn(m_dir), arguments);
     m_window = std::make_unique<MainWindow>(*m_session);
 }
 
