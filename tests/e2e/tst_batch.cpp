@@ -274,6 +274,24 @@ private Q_SLOTS:
         QVERIFY2(ini.contains("Top=") && ini.contains("Host=127.0.0.1\r\n"), ini.constData());
     }
 
+    // A folder named with a character neither code page 1252 nor 950 has
+    // (Hangul): the program finds its file by the wide name. Only the
+    // file's ticked entry and host can make /WAKEUP send anything.
+    void folderNamedBeyondTheCodePage()
+    {
+        QTemporaryDir base;
+        const QString folder = base.filePath(QString::fromUtf16(u"\u5DE5\u5177 \uD55C"));
+        QVERIFY(QDir().mkpath(folder));
+        ArvaleRun arvale(QStringLiteral("Arvale.exe"), folder);
+        QVERIFY(arvale.isValid());
+        arvale.writeSettings(loopbackSettings({"001A2B3C4D5E=x"}, {"001A2B3C4D5E=1"}));
+        const auto result = arvale.run({"/WAKEUP", "/EXIT"});
+        QVERIFY(result.finished);
+        QCOMPARE(result.exitCode, 0);
+        checkSent(result, {"001A2B3C4D5E"});
+        QVERIFY(arvale.readSettings().contains("Top="));
+    }
+
     // Windows always has a desktop: without the offscreen platform the real
     // window shows for a moment after /EXIT, and the run ends as a batch run.
     void desktopRunWithExit()

@@ -20,7 +20,12 @@ constexpr qint64 kEventPassIntervalMs = 4;
 // file-name codec, which gives them back unchanged for valid text.
 QString fileNameOf(const std::filesystem::path& path)
 {
+#ifdef Q_OS_WIN
+    // The wide name as it is: no code page between it and the QString.
+    return QString::fromStdWString(path.native());
+#else
     return QFile::decodeName(QByteArray::fromStdString(path.string()));
+#endif
 }
 
 } // namespace
@@ -32,9 +37,13 @@ Session::~Session() = default;
 void Session::start(const std::filesystem::path& executable, const QList<QByteArray>& arguments)
 {
     m_executable = executable;
+#ifdef Q_OS_WIN
+    m_settingsPath = iniFileNameFor(fileNameOf(executable)).toStdWString();
+#else
     m_settingsPath =
         iniFileNameFor(QFile::decodeName(QByteArray::fromStdString(executable.string())))
             .toStdString();
+#endif
     m_last = loadSettings(fileNameOf(m_settingsPath), m_machines, [this] { eventPass(); });
     QCoreApplication::processEvents();
     runArguments(arguments);
