@@ -9,6 +9,7 @@
 #
 # Prints the cache folder as its last line. Progress goes to build.log in the
 # work folder beside the cache, with one line a minute on the terminal.
+# With --check it builds nothing: exit status 0 when the cache matches.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -48,6 +49,7 @@ if [ -f "$prefix/arvale-stamp" ] && [ "$(stamp_text 2>/dev/null)" = "$(cat "$pre
   echo "$prefix"
   exit 0
 fi
+[ "${1:-}" = --check ] && exit 1
 
 # The cross compiler, the host's Qt tools and what unpacks a Debian source.
 packages=(mingw-w64 qt6-base-dev qt6-base-dev-tools cmake ninja-build dpkg-dev xz-utils perl)
