@@ -38,13 +38,17 @@ options=(
   -DFEATURE_system_png=OFF -DFEATURE_system_doubleconversion=OFF
 )
 
-# With OpenGL off, dynamicgl stays on by default, and the Windows plugin then
-# asks for OpenGL classes that Gui does not build: its one use is guarded.
+# Two features stay on by default when what they build on is off: dynamicgl
+# without OpenGL (the Windows plugin then asks for OpenGL classes that Gui
+# does not build) and the Schannel TLS plugin without SSL (it includes the SSL
+# classes). Each is guarded by what it needs; nothing else changes.
 patch_source() {
-  sed -i 's/^#if QT_CONFIG(dynamicgl)$/#if QT_CONFIG(dynamicgl) \&\& QT_CONFIG(opengl)/' \
-    "$1/src/plugins/platforms/windows/qwindowswindow.cpp"
-  grep -q '^#if QT_CONFIG(dynamicgl) && QT_CONFIG(opengl)$' \
-    "$1/src/plugins/platforms/windows/qwindowswindow.cpp"
+  local window=$1/src/plugins/platforms/windows/qwindowswindow.cpp
+  local tls=$1/src/plugins/tls/CMakeLists.txt
+  sed -i 's/^#if QT_CONFIG(dynamicgl)$/#if QT_CONFIG(dynamicgl) \&\& QT_CONFIG(opengl)/' "$window" &&
+    grep -q '^#if QT_CONFIG(dynamicgl) && QT_CONFIG(opengl)$' "$window" &&
+    sed -i 's/^if (QT_FEATURE_schannel)$/if (QT_FEATURE_schannel AND QT_FEATURE_ssl)/' "$tls" &&
+    grep -q '^if (QT_FEATURE_schannel AND QT_FEATURE_ssl)$' "$tls"
 }
 
 stamp_text() {
