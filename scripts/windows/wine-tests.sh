@@ -34,6 +34,7 @@ export DISPLAY
 # One server for the whole run keeps each start fast. It makes the sockets,
 # so it must be this namespace's own: a server of this prefix already running
 # outside would be used instead, and this one would end at once.
+mkdir -p "$WINEPREFIX"
 wineserver -f -p 2>"$logs/wineserver.txt" &
 server=$!
 sleep 1
@@ -70,6 +71,7 @@ foreign=()
 for dll in $imports; do
   case ${dll,,} in
   qt* | lib* | *pthread*) foreign+=("$dll") ;;
+  api-ms-win-*) ;; # API sets: names the system itself resolves
   *) [ -e "$WINEPREFIX/drive_c/windows/system32/${dll,,}" ] || foreign+=("$dll") ;;
   esac
 done

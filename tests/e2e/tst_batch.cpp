@@ -106,8 +106,8 @@ private Q_SLOTS:
         QTest::newRow("a lone pair of quotes is no argument")
             << Bytes{} << Bytes{} << Bytes{"AABBCCDDEEFF", "\"\"", "0123456789AA", "/EXIT"}
             << Bytes{"AABBCCDDEEFF", "0123456789AA"};
-        QTest::newRow("tab between words")
-            << Bytes{} << Bytes{} << Bytes{"0123456789AA\t/EXIT"} << Bytes{"0123456789AA"};
+        QTest::newRow("a tab after a quote group separates")
+            << Bytes{} << Bytes{} << Bytes{"\"0123456789AA\"\t/EXIT"} << Bytes{"0123456789AA"};
 #else
         QTest::newRow("quotes are the shell's, not ours")
             << Bytes{} << Bytes{} << Bytes{"01\"23\"456789AA", "/EXIT"} << Bytes{};

@@ -12,26 +12,19 @@
 
 #include <exception>
 #include <filesystem>
-#include <system_error>
 
 namespace {
 
 // The executable the run belongs to, in the fixture's folder. On Windows the
-// window reads the version resource of that file, so it is this test
-// executable, which carries the program's resource (linked, or else copied).
+// window reads the version resource of that very file: a copy of a small
+// program that carries the program's resource.
 std::filesystem::path executableIn(const QTemporaryDir& dir)
 {
 #ifdef Q_OS_WIN
-    const std::filesystem::path self(QCoreApplication::applicationFilePath().toStdWString());
-    const std::filesystem::path executable(
-        QDir::toNativeSeparators(dir.filePath(QStringLiteral("Arvale.exe"))).toStdWString());
-    std::error_code error;
-    std::filesystem::create_hard_link(self, executable, error);
-    if (error)
-        std::filesystem::copy_file(self, executable, error);
-    if (error)
-        qFatal("cannot place the executable: %s", error.message().c_str());
-    return executable;
+    const QString executable = dir.filePath(QStringLiteral("Arvale.exe"));
+    if (!QFile::copy(QStringLiteral(ARVALE_RESOURCE_CARRIER), executable))
+        qFatal("cannot place the executable");
+    return std::filesystem::path(QDir::toNativeSeparators(executable).toStdWString());
 #else
     return QFile::encodeName(dir.filePath(QStringLiteral("Arvale"))).toStdString();
 #endif

@@ -181,12 +181,12 @@ private Q_SLOTS:
         QVERIFY(w.saveFailure().isEmpty());
         const QByteArray expected = "[Last]\r\nHost=127.0.0.1\r\nTop=50\r\nLeft=60\r\n"
                                     "Name=" +
-                                    QStringLiteral("新的").toUtf8() +
+                                    QStringLiteral("新的").toLocal8Bit() +
                                     "\r\nMac=0123456789AB\r\n"
                                     "[MacList]\r\n001A2B3C4D5E=Server\r\n0123456789AB=" +
-                                    QStringLiteral("新的").toUtf8() +
+                                    QStringLiteral("新的").toLocal8Bit() +
                                     "\r\n[CheckList]\r\n001A2B3C4D5E=1\r\n0123456789AB=1\r\n";
-        QCOMPARE(QString::fromUtf8(w.readSettings()), QString::fromUtf8(expected));
+        QCOMPARE(w.readSettings(), expected);
     }
 
     void closingTheWindowAsksForTheEnd()
@@ -368,7 +368,10 @@ private Q_SLOTS:
         QTest::newRow("thirteen") << QStringLiteral("0123456789AAB") << length;
         QTest::newRow("one letter no digit") << QStringLiteral("0123456789AG") << content;
         QTest::newRow("blank inside") << QStringLiteral("01234 6789AA") << content;
-        QTest::newRow("full-width digit") << QStringLiteral("0123456789A１") << length;
+        // A double-byte character in UTF-8 and Big5; a single-byte code page
+        // (1252) best-fits it to the digit 1, and then it is no bad MAC text.
+        if (QStringLiteral("１").toLocal8Bit().size() > 1)
+            QTest::newRow("full-width digit") << QStringLiteral("0123456789A１") << length;
     }
 
     void addRefusesBadMacTexts()
