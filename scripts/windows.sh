@@ -40,8 +40,9 @@ flags=(
   -DCMAKE_BUILD_TYPE=Release
   "-DCMAKE_TOOLCHAIN_FILE=$qt/lib/cmake/Qt6/qt.toolchain.cmake"
   "-DQT_CHAINLOAD_TOOLCHAIN_FILE=$repo/scripts/windows/mingw.cmake"
-  # The runtime libraries go into the exe: no DLL of the compiler beside it.
-  "-DCMAKE_EXE_LINKER_FLAGS=-static -static-libgcc -static-libstdc++"
+  # The runtime libraries go into the exe: no DLL of the compiler beside it;
+  # and no symbols, which would double its size.
+  "-DCMAKE_EXE_LINKER_FLAGS=-static -static-libgcc -static-libstdc++ -s"
 )
 [ "${CI:-}" = true ] && flags+=(-DARVALE_WERROR=ON)
 nice cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
