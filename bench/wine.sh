@@ -49,7 +49,6 @@ ns=(unshare -n)
 "${ns[@]}" bash "$work/measure.sh" "$work"
 
 size=$(stat -c %s "$exe")
-stripped=$(x86_64-w64-mingw32-strip -o "$work/stripped.exe" "$exe" && stat -c %s "$work/stripped.exe")
 row() {
   python3 - "$work/hyperfine.json" "$1" <<'PY'
 import json, sys
@@ -66,8 +65,7 @@ Command: \`bench/wine.sh\` (Release; hyperfine \`-N --warmup 3 --runs 20\`; a se
 
 | Arvale.exe | Bytes |
 |---|---|
-| as built | $size ($((size / 1048576)) MB) |
-| stripped | $stripped ($((stripped / 1048576)) MB) |
+| static, linked without symbols | $size ($(awk "BEGIN {printf \"%.1f\", $size / 1048576}") MiB) |
 
 | Run under Wine | Time |
 |---|---|
