@@ -21,7 +21,12 @@ constexpr qint64 kEventPassIntervalMs = 4;
 // file-name codec, which gives them back unchanged for valid text.
 QString fileNameOf(const std::filesystem::path& path)
 {
+#ifdef Q_OS_WIN
+    // The wide name as it is: no code page between it and the QString.
+    return QString::fromStdWString(path.native());
+#else
     return QFile::decodeName(QByteArray::fromStdString(path.string()));
+#endif
 }
 
 } // namespace
