@@ -28,7 +28,6 @@ public:
     void keyboardSearch(const QString& search) override;
 
     // Keys typed less than this apart add up to one search text.
-    int typeAheadInterval() const { return m_typeAheadInterval; }
     void setTypeAheadInterval(int milliseconds) { m_typeAheadInterval = milliseconds; }
 
 Q_SIGNALS:

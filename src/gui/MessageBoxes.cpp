@@ -25,7 +25,6 @@ struct State
     std::optional<bool> headless;
     QQueue<int> answers;
     QList<MessageBoxes::Record> history;
-    std::function<void(const MessageBoxes::Record&)> observer;
 };
 
 State& state()
@@ -66,8 +65,6 @@ void record(MessageBoxes::Kind kind, const QString& caption, const QString& text
 {
     const MessageBoxes::Record r{kind, caption, text};
     state().history.append(r);
-    if (state().observer)
-        state().observer(r);
 }
 
 QString captionOf(MessageBoxes::Kind kind)
@@ -188,9 +185,4 @@ void MessageBoxes::clearHistory()
 {
     state().history.clear();
     state().answers.clear();
-}
-
-void MessageBoxes::setObserver(std::function<void(const Record&)> observer)
-{
-    state().observer = std::move(observer);
 }

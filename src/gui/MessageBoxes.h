@@ -19,7 +19,8 @@ public:
         Confirmation,
         Error
     };
-    // The confirmation's answers.
+    // The confirmation's answers, with the numbers the Windows dialog results
+    // have (IDYES, IDNO, IDCANCEL): a closed box is Cancel, neither yes nor no.
     enum Answer
     {
         Yes = 6,
@@ -50,8 +51,7 @@ public:
 
     // Test seam: queued answers are taken by confirmations, which are then not shown.
     static void setNextAnswer(int answer);
-    // Every box, shown or answered, in order; the observer sees each before it shows.
+    // Every box, shown or answered, in order.
     static QList<Record> history();
     static void clearHistory();
-    static void setObserver(std::function<void(const Record&)> observer);
 };

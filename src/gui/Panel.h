@@ -20,7 +20,6 @@ public:
     bool hasBevel() const { return m_bevel; }
     void setBevel(bool raised);
 
-    int innerBorder() const { return m_innerBorder; }
     void setInnerBorder(int width);
 
     // Background and caption colours (palette Window and WindowText).

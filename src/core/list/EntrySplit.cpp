@@ -14,7 +14,7 @@ QByteArray namePartOf(const QByteArray& text)
     return p < 0 ? text : text.mid(p + 1);
 }
 
-QByteArray makeEntryText(const QByteArray& macText, const QByteArray& name)
+QByteArray makeEntryText(QByteArrayView macText, QByteArrayView name)
 {
     QByteArray text;
     text.reserve(macText.size() + 1 + name.size());

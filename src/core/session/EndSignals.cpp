@@ -69,8 +69,3 @@ bool EndSignals::caught()
 {
     return g_signal != 0;
 }
-
-int EndSignals::firstSignal()
-{
-    return g_signal;
-}

@@ -18,8 +18,6 @@ public:
 
     // Async-signal-safe to set, cheap to test anywhere.
     static bool caught();
-    // The number of the first signal caught, 0 for none.
-    static int firstSignal();
 
 Q_SIGNALS:
     void received(int signal);

@@ -36,8 +36,6 @@ public:
 
     std::filesystem::path executable() const { return m_executable; }
     std::filesystem::path settingsPath() const { return m_settingsPath; }
-    // Where the file is when start() is not used (tests, benchmarks).
-    void setSettingsPath(const std::filesystem::path& path) { m_settingsPath = path; }
 
     MachineList& machines() { return m_machines; }
     const MachineList& machines() const { return m_machines; }

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+// Kept exactly as users have always read it, oddities included: "/HELP" is
+// named though nothing handles it, the program is called "Arvale.exe" on every
+// platform, and the /WAKEUP paragraph spells it "/WACKUP".
 QStringList helpLines()
 {
     return {

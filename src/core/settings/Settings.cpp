@@ -23,10 +23,7 @@ void readSectionIntoList(const ProfileFile& file, const QByteArray& section, Mac
     list.clearEntries();
     QList<QByteArray> texts;
     file.readSection(section, [&texts](QByteArrayView key, QByteArrayView value) {
-        QByteArray text;
-        text.reserve(key.size() + 1 + value.size());
-        text.append(key).append('=').append(value);
-        texts.append(std::move(text));
+        texts.append(makeEntryText(key, value));
     });
     list.appendEntries(texts);
 }

@@ -1,16 +1,12 @@
 #include "InetAddr.h"
 
+#include "core/HexDigit.h"
+
 namespace {
 
 int digitValue(unsigned char c, int base)
 {
-    int value = 99;
-    if (c >= '0' && c <= '9')
-        value = c - '0';
-    else if (c >= 'a' && c <= 'f')
-        value = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F')
-        value = c - 'A' + 10;
+    const int value = hexDigitValue(static_cast<char>(c));
     return value < base ? value : -1;
 }
 

@@ -1,5 +1,7 @@
 #include "MacText.h"
 
+#include "core/HexDigit.h"
+
 #include <QString>
 #include <cstring>
 #include <stdexcept>
@@ -8,19 +10,6 @@
 namespace {
 
 constexpr int kMacTextLength = 12;
-
-// By byte value alone: no locale, so every byte of 0x80 or above fails.
-int hexValue(char c)
-{
-    const auto u = static_cast<unsigned char>(c);
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    return -1;
-}
 
 // A text from a hand-edited file may be long or hold control bytes: show its
 // start, as the list shows it, with control characters escaped.
@@ -52,7 +41,7 @@ int checkMacText(const QByteArray& text)
     if (text.size() != kMacTextLength)
         return -1;
     for (char c : text) {
-        if (hexValue(c) < 0)
+        if (hexDigitValue(c) < 0)
             return -2;
     }
     return 0;
@@ -63,8 +52,8 @@ MacBytes macBytesOf(const QByteArray& text)
     MacBytes mac{};
     bool valid = text.size() >= kMacTextLength;
     for (int k = 0; valid && k < 6; ++k) {
-        const int high = hexValue(text.at(2 * k));
-        const int low = hexValue(text.at(2 * k + 1));
+        const int high = hexDigitValue(text.at(2 * k));
+        const int low = hexDigitValue(text.at(2 * k + 1));
         valid = high >= 0 && low >= 0;
         mac[k] = static_cast<std::uint8_t>(high * 16 + low);
     }
