@@ -161,10 +161,12 @@ out.append("Command: `bench/run.sh` (Release build; one hyperfine run, `-N --war
 out.append("")
 out.append("### Whole process")
 out.append("")
-out.append("| Run | Mean ± σ | Peak memory |")
-out.append("|---|---|---|")
+out.append("| Run | Mean ± σ | User | System | Peak memory |")
+out.append("|---|---|---|---|---|")
 for name in times:
-    out.append(f"| {name} | {ms(name):.1f} ± {sd(name):.1f} ms | {memory[name]:.1f} MB |")
+    user, system = times[name]["user"] * 1e3, times[name]["system"] * 1e3
+    out.append(f"| {name} | {ms(name):.1f} ± {sd(name):.1f} ms | {user:.1f} ms | {system:.1f} ms "
+               f"| {memory[name]:.1f} MB |")
 out.append("")
 out.append("| Ratio | Value | Target | |")
 out.append("|---|---|---|---|")
