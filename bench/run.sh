@@ -2,21 +2,33 @@
 # Every benchmark in one go, on a Release build:
 #  - one hyperfine run holding all whole-process commands, so that their
 #    ratios hold on a noisy machine: the batch run "Arvale /WAKEUP /EXIT"
-#    (headless, ticked entries sent to 127.0.0.1) beside plain_sendto, and the
-#    time to the main window's first paint under Xvfb beside minimal_qt;
+#    (headless, ticked entries sent to 127.0.0.1) beside its floors (a plain
+#    sendto loop; qt_floor, a QCoreApplication sending the same packets
+#    through a QUdpSocket; qt_floor_widgets, the same linked with QtWidgets)
+#    and beside wakeonlan, the tool a user would pick instead; and the time to
+#    the main window's first paint under Xvfb beside minimal_qt;
 #  - the peak memory of each of those commands (GNU time, maximum RSS);
 #  - load and save in process (bench_settings).
-# The figures replace the block between the markers in bench/RESULTS.md.
+# The measuring runs in a network namespace with only loopback, so nothing
+# sent can leave the machine. The figures replace the block between the
+# markers in bench/RESULTS.md.
 #
 #   bench/run.sh            (ARVALE_BENCH_RUNS=N sets hyperfine's --min-runs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
 
 build=build-release
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DARVALE_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target Arvale plain_sendto minimal_qt first_paint_probe \
-  bench_settings >/dev/null
+if [ "${1:-}" != --measure ]; then
+  scripts/setup.sh wakeonlan
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DARVALE_BUILD_TESTS=OFF >/dev/null
+  nice cmake --build "$build" -j "$(nproc)" --target Arvale plain_sendto qt_floor \
+    qt_floor_widgets minimal_qt first_paint_probe bench_settings >/dev/null
+  if [ "$(id -u)" -eq 0 ]; then ns=(unshare -n); else ns=(unshare -rn); fi
+  if "${ns[@]}" true 2>/dev/null; then
+    exec "${ns[@]}" sh -c 'ip link set lo up && exec "$@"' sh "$0" --measure
+  fi
+  echo "note: no network namespace available; the packets go to 127.0.0.1 all the same" >&2
+fi
 
 work=$(mktemp -d)
 xvfb_pid=
@@ -27,7 +39,8 @@ cleanup() {
 trap cleanup EXIT
 
 # A copy of the program per list size, each with its own settings file that
-# sends only to 127.0.0.1.
+# sends only to 127.0.0.1, and the same MACs as a wakeonlan file (one
+# aa:bb:cc:dd:ee:ff a line; -i and -p give the address and port).
 sizes=(1000 10000 100000)
 for n in "${sizes[@]}"; do
   mkdir -p "$work/$n"
@@ -38,6 +51,13 @@ for n in "${sizes[@]}"; do
     printf "[CheckList]\r\n"
     for (i = 0; i < n; i++) printf "%012X=1\r\n", i
   }' >"$work/$n/Arvale.ini"
+  awk -v n="$n" 'BEGIN {
+    for (i = 0; i < n; i++) {
+      m = sprintf("%012X", i)
+      printf "%s:%s:%s:%s:%s:%s\n", substr(m, 1, 2), substr(m, 3, 2), substr(m, 5, 2),
+        substr(m, 7, 2), substr(m, 9, 2), substr(m, 11, 2)
+    }
+  }' >"$work/$n/macs.wol"
 done
 
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
@@ -48,6 +68,8 @@ mkdir -p -m 700 "$work/runtime"
 
 probe="$PWD/$build/bench/startup/libfirst_paint_probe.so"
 plain="$PWD/$build/bench/sendto/plain_sendto"
+qt_floor="$PWD/$build/bench/sendto/qt_floor"
+qt_floor_widgets="$PWD/$build/bench/sendto/qt_floor_widgets"
 minimal="$PWD/$build/bench/startup/minimal_qt"
 headless=(env -u DISPLAY QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/runtime")
 painted=(env DISPLAY="$display" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" LD_PRELOAD="$probe")
@@ -66,18 +88,28 @@ add() {
 }
 for n in "${sizes[@]}"; do
   add "plain $n" "${headless[*]} $plain $n"
+  if ((n <= 10000)); then
+    add "qt floor $n" "${headless[*]} $qt_floor $n"
+  fi
+  if ((n == 1000)); then
+    add "qt floor + widgets $n" "${headless[*]} $qt_floor_widgets $n"
+  fi
   add "batch $n" "${headless[*]} $work/$n/Arvale /WAKEUP /EXIT"
+  # About 50 µs a packet: 100,000 would take longer than all the rest together.
+  if ((n <= 10000)); then
+    add "wakeonlan $n" "wakeonlan -i 127.0.0.1 -p 80 -f $work/$n/macs.wol"
+  fi
 done
-# Qt's own floor for a headless run: the minimal program, offscreen.
-add "minimal offscreen" "${headless[*]} LD_PRELOAD=$probe $minimal"
 add "minimal paint" "${painted[*]} $minimal"
 add "window 1000" "${painted[*]} $work/1000/Arvale"
 add "window 100000" "${painted[*]} $work/100000/Arvale"
 
 args=()
 for i in "${!names[@]}"; do args+=(-n "${names[$i]}" "${commands[$i]}"); done
+load_before=$(cut -d ' ' -f 1-3 /proc/loadavg)
 hyperfine -N --warmup 3 --min-runs "${ARVALE_BENCH_RUNS:-20}" --export-json "$work/times.json" \
   "${args[@]}"
+load_after=$(cut -d ' ' -f 1-3 /proc/loadavg)
 
 : >"$work/memory.tsv"
 for i in "${!names[@]}"; do
@@ -101,10 +133,10 @@ machine=$(printf '%s; %s cores; %s RAM; Linux %s; %s; Qt %s' \
   "$(. /etc/os-release && echo "$PRETTY_NAME")" \
   "$(qtpaths6 --qt-version 2>/dev/null || echo '?')")
 
-python3 - "$work" "$machine" bench/RESULTS.md <<'PY'
+python3 - "$work" "$machine" bench/RESULTS.md "$load_before" "$load_after" <<'PY'
 import csv, datetime, json, sys
 
-work, machine, results = sys.argv[1], sys.argv[2], sys.argv[3]
+work, machine, results, load_before, load_after = sys.argv[1:6]
 times = {r["command"]: r for r in json.load(open(f"{work}/times.json"))["results"]}
 memory = {}
 for line in open(f"{work}/memory.tsv"):
@@ -129,27 +161,41 @@ out.append("Command: `bench/run.sh` (Release build; one hyperfine run, `-N --war
 out.append("")
 out.append("### Whole process")
 out.append("")
-out.append("| Run | Mean ± σ | Peak memory |")
-out.append("|---|---|---|")
+out.append("| Run | Mean ± σ | User | System | Peak memory |")
+out.append("|---|---|---|---|---|")
 for name in times:
-    out.append(f"| {name} | {ms(name):.1f} ± {sd(name):.1f} ms | {memory[name]:.1f} MB |")
+    user, system = times[name]["user"] * 1e3, times[name]["system"] * 1e3
+    out.append(f"| {name} | {ms(name):.1f} ± {sd(name):.1f} ms | {user:.1f} ms | {system:.1f} ms "
+               f"| {memory[name]:.1f} MB |")
 out.append("")
 out.append("| Ratio | Value | Target | |")
 out.append("|---|---|---|---|")
-for n in ("1000", "10000"):
-    r = ms(f"batch {n}") / ms(f"plain {n}")
-    out.append(f"| batch {n} / plain {n} | {r:.2f} | ≤ 4 | {verdict(r <= 4)} |")
-r = ms("batch 100000") / ms("plain 100000")
-out.append(f"| batch 100000 / plain 100000 | {r:.2f} | (no target) | |")
-per = (ms("batch 10000") - ms("batch 1000")) / (ms("plain 10000") - ms("plain 1000"))
-out.append(f"| per entry, batch / plain (10,000 − 1,000) | {per:.2f} | (no target) | |")
-r = ms("minimal offscreen") / ms("plain 1000")
-out.append(f"| minimal Qt offscreen / plain 1000 | {r:.2f} | (Qt's floor) | |")
+def row(label, value, target="(no target)", ok=None):
+    out.append(f"| {label} | {value:.2f} | {target} | {'' if ok is None else verdict(ok)} |")
+r = ms("batch 1000") / ms("qt floor 1000")
+row("batch 1000 / qt floor 1000", r, "≤ 1.3", r <= 1.3)
+r = ms("batch 10000") / ms("plain 10000")
+row("batch 10000 / plain 10000", r, "≤ 2.2", r <= 2.2)
 r = ms("window 1000") / ms("minimal paint")
-out.append(f"| first paint, 1,000 entries / minimal Qt | {r:.2f} | ≤ 1.3 | {verdict(r <= 1.3)} |")
+row("first paint, 1,000 entries / minimal Qt", r, "≤ 1.3", r <= 1.3)
+row("batch 10000 / qt floor 10000", ms("batch 10000") / ms("qt floor 10000"))
+row("batch 1000 / qt floor + widgets 1000", ms("batch 1000") / ms("qt floor + widgets 1000"))
+row("qt floor + widgets 1000 / qt floor 1000",
+    ms("qt floor + widgets 1000") / ms("qt floor 1000"))
+for n in ("1000", "100000"):
+    row(f"batch {n} / plain {n}", ms(f"batch {n}") / ms(f"plain {n}"))
+for n in ("1000", "10000"):
+    row(f"qt floor {n} / plain {n}", ms(f"qt floor {n}") / ms(f"plain {n}"))
+row("per entry, batch / plain (10,000 − 1,000)",
+    (ms("batch 10000") - ms("batch 1000")) / (ms("plain 10000") - ms("plain 1000")))
+for n in ("1000", "10000"):
+    row(f"wakeonlan {n} / batch {n}", ms(f"wakeonlan {n}") / ms(f"batch {n}"))
 for name in ("batch 100000", "window 100000"):
     m = memory[name]
     out.append(f"| peak memory, {name} | {m:.1f} MB | < 100 MB | {verdict(m < 100)} |")
+out.append("")
+out.append(f"Load average (1, 5, 15 min) before the hyperfine run: {load_before}; "
+           f"after it: {load_after}.")
 out.append("")
 for where, label in (("tmpfs", "on tmpfs (/dev/shm)"), ("disk", "on disk (/tmp)")):
     out.append(f"### Load and save in process, {label} (`bench_settings -median 9`)")

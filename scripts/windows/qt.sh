@@ -9,6 +9,7 @@
 #
 # Prints the cache folder as its last line. Progress goes to build.log in the
 # work folder beside the cache, with one line a minute on the terminal.
+# With --check it builds nothing: exit status 0 when the cache matches.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -37,8 +38,22 @@ options=(
   -DFEATURE_system_png=OFF -DFEATURE_system_doubleconversion=OFF
 )
 
+# Two features stay on by default when what they build on is off: dynamicgl
+# without OpenGL (the Windows plugin then asks for OpenGL classes that Gui
+# does not build) and the Schannel TLS plugin without SSL (it includes the SSL
+# classes). Each is guarded by what it needs; nothing else changes.
+patch_source() {
+  local window=$1/src/plugins/platforms/windows/qwindowswindow.cpp
+  local tls=$1/src/plugins/tls/CMakeLists.txt
+  sed -i 's/^#if QT_CONFIG(dynamicgl)$/#if QT_CONFIG(dynamicgl) \&\& QT_CONFIG(opengl)/' "$window" &&
+    grep -q '^#if QT_CONFIG(dynamicgl) && QT_CONFIG(opengl)$' "$window" &&
+    sed -i 's/^if (QT_FEATURE_schannel)$/if (QT_FEATURE_schannel AND QT_FEATURE_ssl)/' "$tls" &&
+    grep -q '^if (QT_FEATURE_schannel AND QT_FEATURE_ssl)$' "$tls"
+}
+
 stamp_text() {
   echo "qt6-base $deb_version"
+  declare -f patch_source
   printf '%s\n' "${options[@]}"
   x86_64-w64-mingw32-g++-posix --version | head -n 1
   sha256sum <"$here/mingw.cmake" | cut -d' ' -f1
@@ -48,6 +63,7 @@ if [ -f "$prefix/arvale-stamp" ] && [ "$(stamp_text 2>/dev/null)" = "$(cat "$pre
   echo "$prefix"
   exit 0
 fi
+[ "${1:-}" = --check ] && exit 1
 
 # The cross compiler, the host's Qt tools and what unpacks a Debian source.
 packages=(mingw-w64 qt6-base-dev qt6-base-dev-tools cmake ninja-build dpkg-dev xz-utils perl)
@@ -72,11 +88,21 @@ if [ -d "$prefix" ] && [ -n "$(ls -A "$prefix")" ] && [ ! -d "$prefix/lib/cmake/
   echo "qt.sh: $prefix holds something else; set ARVALE_WIN_QT to an empty or new folder" >&2
   exit 1
 fi
-rm -rf "$work" "$prefix"
-mkdir -p "$work/apt/lists/partial" "$work/apt/archives/partial"
 log=$work/build.log
-: >"$log"
-echo "qt.sh: building Qt $qt_version for Windows into $prefix (log: $log)" >&2
+# A build cut short (a failure, a stop) with the same stamp goes on where it
+# stopped; anything else starts afresh.
+resume=false
+if [ -f "$work/stamp" ] && [ "$(stamp_text)" = "$(cat "$work/stamp")" ] &&
+  [ -f "$work/build/CMakeCache.txt" ]; then
+  resume=true
+  rm -rf "$prefix"
+  echo "qt.sh: resuming the build of Qt $qt_version in $work (log: $log)" >&2
+else
+  rm -rf "$work" "$prefix"
+  mkdir -p "$work/apt/lists/partial" "$work/apt/archives/partial"
+  : >"$log"
+  echo "qt.sh: building Qt $qt_version for Windows into $prefix (log: $log)" >&2
+fi
 
 # The source comes through a private apt configuration: the system's lists and
 # sources stay as they are.
@@ -88,12 +114,16 @@ EOF
 apt_opts=(-o "Dir::Etc::SourceList=$work/apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
   -o "Dir::State::Lists=$work/apt/lists" -o "Dir::Cache::Archives=$work/apt/archives"
   -o APT::Sandbox::User=root)
-(
-  cd "$work"
-  apt-get "${apt_opts[@]}" update -qq
-  apt-get "${apt_opts[@]}" source --download-only "qt6-base=$deb_version"
-  dpkg-source --no-check -x "qt6-base_$deb_version.dsc" src
-) >>"$log" 2>&1
+if ! $resume; then
+  (
+    cd "$work" &&
+      apt-get "${apt_opts[@]}" update -qq &&
+      apt-get "${apt_opts[@]}" source --download-only "qt6-base=$deb_version" &&
+      dpkg-source --no-check -x "qt6-base_$deb_version.dsc" src &&
+      patch_source src
+  ) >>"$log" 2>&1
+  stamp_text >"$work/stamp"
+fi
 
 # One line a minute while the build runs, from the last progress line of the log.
 (
@@ -106,15 +136,17 @@ apt_opts=(-o "Dir::Etc::SourceList=$work/apt/sources.list" -o Dir::Etc::SourcePa
 ticker=$!
 trap 'kill $ticker 2>/dev/null || true' EXIT
 
+# Chained: set -e does not hold inside a list with ||, and a failed build
+# must not be installed.
 {
   cmake -S "$work/src" -B "$work/build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$here/mingw.cmake" \
     -DQT_HOST_PATH=/usr \
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DCMAKE_INSTALL_PREFIX="$prefix" \
-    "${options[@]}"
-  cmake --build "$work/build" --parallel "$jobs"
-  cmake --install "$work/build"
+    "${options[@]}" &&
+    cmake --build "$work/build" --parallel "$jobs" &&
+    cmake --install "$work/build"
 } >>"$log" 2>&1 || {
   echo "qt.sh: the build failed; the end of $log:" >&2
   tail -n 30 "$log" >&2

@@ -15,7 +15,6 @@
 
 #include <QBoxLayout>
 #include <QCloseEvent>
-#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -140,8 +139,7 @@ void pushEdits(QLineEdit* box, const std::function<QByteArray()>& current,
 MainWindow::MainWindow(Session& session, QWidget* parent) : QWidget(parent), m_session(session)
 {
     buildLayout();
-    m_version->setCaption(versionCaption(
-        QFile::decodeName(QByteArray::fromStdString(session.executable().string()))));
+    m_version->setCaption(versionCaption(session.executable()));
     m_company->setCaption(QLatin1String(kCompanyCaption));
     const LastState& last = m_session.lastState();
     move(last.left, last.top);

@@ -7,15 +7,28 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#ifndef Q_OS_WIN
 #include <sys/types.h>
+#endif
 
 class QUdpSocket;
 
+#ifdef Q_OS_WIN
+using ArvaleProcess = void*; // the process handle
+#else
+using ArvaleProcess = pid_t;
+#endif
+
 // A copy of the real executable in a temporary folder of its own, run with
 // raw byte arguments, its datagrams caught on 127.0.0.1 UDP port 80.
+// On Windows the arguments are words of the command line the program cuts
+// itself: each goes as given, in double quotes only when it is empty or
+// holds a blank or control character and no quote of its own.
 class ArvaleRun
 {
 public:
+    using Process = ArvaleProcess;
+
     struct Result
     {
         bool finished = false; // false: killed after the time limit
@@ -27,6 +40,8 @@ public:
         QList<QByteArray> datagrams;
     };
 
+    // None: no platform variable. Headless on Linux without a display; on
+    // Windows, which always has a desktop, the real window.
     enum class Display
     {
         Offscreen,
@@ -34,12 +49,15 @@ public:
         X11 // the server named by setX11Display
     };
 
-    explicit ArvaleRun(const QString& executableName = QStringLiteral("Arvale"));
+    // Arvale.exe on Windows, Arvale elsewhere.
+    explicit ArvaleRun(const QString& executableName = defaultName());
     // The copy goes into the given folder (which must exist) instead; what
     // the run writes to standard error still goes to a temporary folder, so
     // the given one may be read-only or full.
     ArvaleRun(const QString& executableName, const QString& folder);
     ~ArvaleRun();
+
+    static QString defaultName();
 
     bool isValid() const { return m_valid; }
     QString folder() const { return m_folder; }
@@ -56,11 +74,12 @@ public:
 
     // For tests that end the program themselves: start() does not wait and
     // binds no receiver; wait() reaps the process (killing it after timeoutMs).
-    pid_t start(const QList<QByteArray>& arguments, Display display = Display::Offscreen) const;
-    Result wait(pid_t pid, int timeoutMs = 60000) const;
+    Process start(const QList<QByteArray>& arguments, Display display = Display::Offscreen) const;
+    Result wait(Process process, int timeoutMs = 60000) const;
 
     // Runs the program without the capabilities that let root pass over
     // permission bits, so that a folder's mode stops it as it stops any user.
+    // Linux only.
     void setBoundByPermissions(bool bound) { m_boundByPermissions = bound; }
     // Runs the program in a network namespace of its own whose loopback is
     // down: every send to 127.0.0.1 is refused.

@@ -14,6 +14,12 @@
 
 using Bytes = QList<QByteArray>;
 
+#ifdef Q_OS_WIN
+static const QString kExecutableSuffix = QStringLiteral(".exe");
+#else
+static const QString kExecutableSuffix;
+#endif
+
 class TestBatch : public QObject
 {
     Q_OBJECT
@@ -95,8 +101,21 @@ private Q_SLOTS:
         QTest::newRow("same MAC twice, one in lower case")
             << Bytes{"0123456789AA=upper", "0123456789aa=lower"} << Bytes{"0123456789AA=1"}
             << Bytes{"/WAKEUP", "/EXIT"} << Bytes{"0123456789AA", "0123456789AA"};
+#ifdef Q_OS_WIN
+        // The words of one command line, which the program cuts itself.
+        QTest::newRow("quote groups inside a word")
+            << Bytes{} << Bytes{} << Bytes{"01\"23\"456789AA", "/EXIT"} << Bytes{"0123456789AA"};
+        QTest::newRow("a quoted blank makes one word of 13 bytes")
+            << Bytes{} << Bytes{} << Bytes{"\"0123456 789AA\"", "/EXIT"} << Bytes{};
+        QTest::newRow("a lone pair of quotes is no argument")
+            << Bytes{} << Bytes{} << Bytes{"AABBCCDDEEFF", "\"\"", "0123456789AA", "/EXIT"}
+            << Bytes{"AABBCCDDEEFF", "0123456789AA"};
+        QTest::newRow("a tab after a quote group separates")
+            << Bytes{} << Bytes{} << Bytes{"\"0123456789AA\"\t/EXIT"} << Bytes{"0123456789AA"};
+#else
         QTest::newRow("quotes are the shell's, not ours")
             << Bytes{} << Bytes{} << Bytes{"01\"23\"456789AA", "/EXIT"} << Bytes{};
+#endif
     }
 
     void arguments()
@@ -118,7 +137,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("display");
         QTest::newRow("offscreen platform") << int(ArvaleRun::Display::Offscreen);
+#ifndef Q_OS_WIN
         QTest::newRow("no display at all") << int(ArvaleRun::Display::None);
+#endif
     }
 
     void headlessWithoutExitEndsAndSaves()
@@ -169,6 +190,9 @@ private Q_SLOTS:
     // A datagram the network refuses is no success: start-up ends there.
     void refusedSendEndsStartUp()
     {
+#ifdef Q_OS_WIN
+        QSKIP("needs a network namespace of the run's own");
+#endif
         ArvaleRun arvale;
         const QByteArray before = loopbackSettings({"0123456789AA=x"}, {"0123456789AA=1"});
         arvale.writeSettings(before);
@@ -184,6 +208,9 @@ private Q_SLOTS:
     // `Arvale ... 2>&1 | true`: the lines have no reader, the run goes on and saves.
     void closedStandardErrorStillSaves()
     {
+#ifdef Q_OS_WIN
+        QSKIP("a pipe without reader is a Linux set-up of the runner's");
+#endif
         ArvaleRun arvale;
         arvale.writeSettings(loopbackSettings({"0123456789AA=x"}, {"0123456789AA=1"}));
         arvale.setStandardErrorClosed(true);
@@ -194,6 +221,27 @@ private Q_SLOTS:
         checkSent(result, {"0123456789BB", "0123456789AA"});
         QVERIFY2(arvale.readSettings().contains("\r\nTop=-1\r\n"),
                  arvale.readSettings().constData());
+    }
+
+    // The file's bytes after a save: the keys the program adds, CR LF after
+    // each, and names in a double-byte code page exactly as they were.
+    void saveKeepsTheFilesBytes()
+    {
+        ArvaleRun arvale;
+        const QByteArray big5Names = "[MacList]\r\n"
+                                     "001A2B3C4D5E=\xBE\xF7\xBE\xB9\xAB\xC7\r\n"
+                                     "00E0AB123456=\xB3\\\xA5\\\r\n"
+                                     "[CheckList]\r\n"
+                                     "001A2B3C4D5E=1\r\n"
+                                     "00E0AB123456=0\r\n";
+        arvale.writeSettings("[Last]\r\nHost=127.0.0.1\r\n" + big5Names);
+        const auto result = arvale.run({"/WAKEUP", "/EXIT"});
+        QVERIFY(result.finished);
+        QCOMPARE(result.exitCode, 0);
+        checkSent(result, {"001A2B3C4D5E"});
+        QCOMPARE(arvale.readSettings(), "[Last]\r\nHost=127.0.0.1\r\nTop=-1\r\nLeft=-1\r\n"
+                                        "Name=\r\nMac=\r\n" +
+                                            big5Names);
     }
 
     void badEntryNamedAfterEarlierOnesSent()
@@ -211,11 +259,17 @@ private Q_SLOTS:
         QCOMPARE(arvale.readSettings(), before);
     }
 
+    // The extension goes: MyTool.Setup.exe keeps MyTool.Setup.ini, and a
+    // file without one, MyTool.Setup, keeps MyTool.ini.
     void renamedCopyUsesItsOwnFileAndTitle()
     {
-        ArvaleRun arvale(QStringLiteral("MyTool.Setup"));
-        QCOMPARE(arvale.settingsPath(), arvale.folder() + QStringLiteral("/MyTool.ini"));
+        ArvaleRun arvale(QStringLiteral("MyTool.Setup") + kExecutableSuffix);
+        QCOMPARE(arvale.settingsPath(),
+                 arvale.folder() + (kExecutableSuffix.isEmpty()
+                                        ? QStringLiteral("/MyTool.ini")
+                                        : QStringLiteral("/MyTool.Setup.ini")));
         arvale.writeSettings(settingsText(QByteArray()));
+        // Neither Arvale.ini nor the other name's file is read.
         QFile other(arvale.folder() + QStringLiteral("/Arvale.ini"));
         QVERIFY(other.open(QIODevice::WriteOnly));
         other.write(loopbackSettings({}, {}));
@@ -251,11 +305,66 @@ private Q_SLOTS:
         const auto result = arvale.run({"/EXIT"});
         QVERIFY(result.finished);
         QCOMPARE(result.exitCode, 1);
-        const QByteArray expected =
-            "Arvale: Unable to write to " + QFile::encodeName(arvale.settingsPath()) + ".\n";
+        const QByteArray expected = "Arvale: Unable to write to " +
+                                    QDir::toNativeSeparators(arvale.settingsPath()).toLocal8Bit() +
+                                    ".\n";
         QVERIFY2(result.standardError.contains(expected), result.standardError.constData());
         QCOMPARE(arvale.readSettings(), old);
     }
+
+#ifdef Q_OS_WIN
+    // The command line a shortcut gives: the program's path in quotes, with
+    // a blank in it, and the switches in lower case.
+    void commandLineFromAFolderWithBlanks()
+    {
+        QTemporaryDir base;
+        const QString folder = base.filePath(QStringLiteral("Program Files/Arvale"));
+        QVERIFY(QDir().mkpath(folder));
+        ArvaleRun arvale(QStringLiteral("Arvale.exe"), folder);
+        QVERIFY(arvale.isValid());
+        arvale.writeSettings(loopbackSettings({"001A2B3C4D5E=x"}, {"001A2B3C4D5E=1"}));
+        const auto result = arvale.run({"0123456789aa", "/wakeup", "/exit"});
+        QVERIFY(result.finished);
+        QCOMPARE(result.exitCode, 0);
+        checkSent(result, {"0123456789AA", "001A2B3C4D5E"});
+        const QByteArray ini = arvale.readSettings();
+        QVERIFY2(ini.contains("Top=") && ini.contains("Host=127.0.0.1\r\n"), ini.constData());
+    }
+
+    // A folder named with a character neither code page 1252 nor 950 has
+    // (Hangul): the program finds its file by the wide name. Only the
+    // file's ticked entry and host can make /WAKEUP send anything.
+    void folderNamedBeyondTheCodePage()
+    {
+        QTemporaryDir base;
+        const QString folder = base.filePath(QString::fromUtf16(u"\u5DE5\u5177 \uD55C"));
+        QVERIFY(QDir().mkpath(folder));
+        ArvaleRun arvale(QStringLiteral("Arvale.exe"), folder);
+        QVERIFY(arvale.isValid());
+        arvale.writeSettings(loopbackSettings({"001A2B3C4D5E=x"}, {"001A2B3C4D5E=1"}));
+        const auto result = arvale.run({"/WAKEUP", "/EXIT"});
+        QVERIFY(result.finished);
+        QCOMPARE(result.exitCode, 0);
+        checkSent(result, {"001A2B3C4D5E"});
+        QVERIFY(arvale.readSettings().contains("Top="));
+    }
+
+    // Windows always has a desktop: without the offscreen platform the real
+    // window shows for a moment after /EXIT, and the run ends as a batch run.
+    void desktopRunWithExit()
+    {
+        ArvaleRun arvale;
+        arvale.writeSettings(loopbackSettings({"0123456789AA=x"}, {"0123456789AA=1"}));
+        const auto result =
+            arvale.run({"/WAKEUP", "AABBCCDDEEFF", "/EXIT"}, ArvaleRun::Display::None);
+        QVERIFY(result.finished);
+        QCOMPARE(result.exitCode, 0);
+        checkSent(result, {"0123456789AA", "AABBCCDDEEFF"});
+        QVERIFY2(!result.standardError.contains(notice()), result.standardError.constData());
+        const QByteArray ini = arvale.readSettings();
+        QVERIFY2(ini.contains("Top=") && ini.contains("0123456789AA=x"), ini.constData());
+    }
+#endif
 };
 
 // The children inherit the namespace: nothing they send or look up leaves the machine.

@@ -67,12 +67,14 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("printed");
         QTest::addColumn<int>("display");
 
-        QTest::newRow("--help") << QByteArray("--help") << kUsage << int(ArvaleRun::Display::None);
+        // The program speaks the system's code page, as its messages do.
+        const QByteArray usage = QString::fromUtf8(kUsage).toLocal8Bit();
+        QTest::newRow("--help") << QByteArray("--help") << usage << int(ArvaleRun::Display::None);
         QTest::newRow("--version")
             << QByteArray("--version") << QByteArray("Arvale " ARVALE_VERSION_TEXT "\n")
             << int(ArvaleRun::Display::None);
         QTest::newRow("--help, a display to open")
-            << QByteArray("--help") << kUsage << int(ArvaleRun::Display::Offscreen);
+            << QByteArray("--help") << usage << int(ArvaleRun::Display::Offscreen);
     }
 
     void textAlone()
@@ -132,6 +134,9 @@ private Q_SLOTS:
     // A terminal that takes nothing is no success.
     void writeFailureIsNoSuccess()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows has no /dev/full");
+#endif
         ArvaleRun arvale;
         QVERIFY(arvale.isValid());
         const QByteArray program = QFile::encodeName(arvale.executablePath());

@@ -4,12 +4,33 @@
 #include "gui/MessageBoxes.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include <exception>
+#include <filesystem>
+
+namespace {
+
+// The executable the run belongs to, in the fixture's folder. On Windows the
+// window reads the version resource of that very file: a copy of a small
+// program that carries the program's resource.
+std::filesystem::path executableIn(const QTemporaryDir& dir)
+{
+#ifdef Q_OS_WIN
+    const QString executable = dir.filePath(QStringLiteral("Arvale.exe"));
+    if (!QFile::copy(QStringLiteral(ARVALE_RESOURCE_CARRIER), executable))
+        qFatal("cannot place the executable");
+    return std::filesystem::path(QDir::toNativeSeparators(executable).toStdWString());
+#else
+    return QFile::encodeName(dir.filePath(QStringLiteral("Arvale"))).toStdString();
+#endif
+}
+
+} // namespace
 
 MainWindowFixture::MainWindowFixture(const QByteArray& settings, const QList<QByteArray>& arguments)
 {
@@ -19,8 +40,7 @@ MainWindowFixture::MainWindowFixture(const QByteArray& settings, const QList<QBy
     file.close();
     MessageBoxes::clearHistory();
     m_session = std::make_unique<Session>();
-    m_session->start(QFile::encodeName(m_dir.filePath(QStringLiteral("Arvale"))).toStdString(),
-                     arguments);
+    m_session->start(executableIn(m_dir), arguments);
     m_window = std::make_unique<MainWindow>(*m_session);
 }
 

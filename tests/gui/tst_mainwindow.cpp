@@ -21,6 +21,13 @@
 #include <QTest>
 #include <QWindow>
 
+#ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 using Bytes = QList<QByteArray>;
 using Kind = MessageBoxes::Kind;
 
@@ -174,12 +181,12 @@ private Q_SLOTS:
         QVERIFY(w.saveFailure().isEmpty());
         const QByteArray expected = "[Last]\r\nHost=127.0.0.1\r\nTop=50\r\nLeft=60\r\n"
                                     "Name=" +
-                                    QStringLiteral("新的").toUtf8() +
+                                    QStringLiteral("新的").toLocal8Bit() +
                                     "\r\nMac=0123456789AB\r\n"
                                     "[MacList]\r\n001A2B3C4D5E=Server\r\n0123456789AB=" +
-                                    QStringLiteral("新的").toUtf8() +
+                                    QStringLiteral("新的").toLocal8Bit() +
                                     "\r\n[CheckList]\r\n001A2B3C4D5E=1\r\n0123456789AB=1\r\n";
-        QCOMPARE(QString::fromUtf8(w.readSettings()), QString::fromUtf8(expected));
+        QCOMPARE(w.readSettings(), expected);
     }
 
     void closingTheWindowAsksForTheEnd()
@@ -361,7 +368,10 @@ private Q_SLOTS:
         QTest::newRow("thirteen") << QStringLiteral("0123456789AAB") << length;
         QTest::newRow("one letter no digit") << QStringLiteral("0123456789AG") << content;
         QTest::newRow("blank inside") << QStringLiteral("01234 6789AA") << content;
-        QTest::newRow("full-width digit") << QStringLiteral("0123456789A１") << length;
+        // A double-byte character in UTF-8 and Big5; a single-byte code page
+        // (1252) best-fits it to the digit 1, and then it is no bad MAC text.
+        if (QStringLiteral("１").toLocal8Bit().size() > 1)
+            QTest::newRow("full-width digit") << QStringLiteral("0123456789A１") << length;
     }
 
     void addRefusesBadMacTexts()
@@ -701,6 +711,40 @@ private Q_SLOTS:
         QVERIFY(saved.contains("\r\n001A2B3C4D5E=" + odd + "\r\n"));
     }
 
+    // Names in the system's 8-bit code page show as that code page reads
+    // them and go back byte for byte. With code page 950 (Wine under a
+    // zh_TW locale, which scripts/windows.sh runs once) Big5 names, trailing
+    // backslashes and all, show as the Chinese they are.
+    void namesInTheAnsiCodePage()
+    {
+        const QByteArray machineRoom("\xBE\xF7\xBE\xB9\xAB\xC7");
+        const QByteArray backslashes("\xB3\\\xA5\\");
+        const Bytes list{"001A2B3C4D5E=" + machineRoom, "00E0AB123456=" + backslashes};
+        MainWindowFixture w(loopbackSettings(list, {"001A2B3C4D5E=1"}));
+        QVERIFY(w.show());
+        const QString first = w.machines().index(0).data(Qt::DisplayRole).toString();
+        const QString second = w.machines().index(1).data(Qt::DisplayRole).toString();
+        QCOMPARE(first, QString::fromLocal8Bit(list[0]));
+        QCOMPARE(second, QString::fromLocal8Bit(list[1]));
+        QTest::mouseClick(w.lbMac()->viewport(), Qt::LeftButton, {}, textPoint(w.lbMac(), 1));
+        QCOMPARE(w.edName()->text(), QString::fromLocal8Bit(backslashes));
+        QCOMPARE(w.session().lastState().nameText, backslashes);
+#ifdef Q_OS_WIN
+        const QString codePage = qEnvironmentVariable("ARVALE_EXPECT_ACP");
+        if (!codePage.isEmpty())
+            QCOMPARE(QString::number(GetACP()), codePage);
+        if (GetACP() == 950) {
+            QCOMPARE(first, QString::fromUtf16(u"001A2B3C4D5E=\u6A5F\u5668\u5BA4"));
+            QCOMPARE(w.edName()->text(), QString::fromUtf16(u"\u8A31\u529F"));
+        }
+#endif
+        w.destroy();
+        QVERIFY(w.saveFailure().isEmpty());
+        const QByteArray saved = w.readSettings();
+        QVERIFY(saved.contains("\r\n[MacList]\r\n" + list[0] + "\r\n" + list[1] + "\r\n"));
+        QVERIFY(saved.contains("\r\nName=" + backslashes + "\r\n"));
+    }
+
     void aHundredThousandEntries()
     {
         Bytes macList;
@@ -741,7 +785,10 @@ private Q_SLOTS:
     }
 
 private:
-    static QByteArray macPartOfRow(const Bytes& list, int row) { return list[row].left(12); }
+    static QByteArray macPartOfRow(const Bytes& list, int row)
+    {
+        return list[row].left(12);
+    }
 };
 
 QTEST_MAIN(TestMainWindow)

@@ -247,7 +247,7 @@ private Q_SLOTS:
                                                    "Arvale: done.\n"
                                                    "Arvale: (x)\n"
                                                    "Arvale: \n")
-                                        .toUtf8();
+                                        .toLocal8Bit();
         QCOMPARE(capture.text(), expected);
         const QList<MessageBoxes::Record> shown = MessageBoxes::history();
         QCOMPARE(shown.size(), 6);

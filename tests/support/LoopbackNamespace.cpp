@@ -82,6 +82,26 @@ bool RunWithLoopbackDown(const std::function<void()>& function)
     return entered && back;
 }
 
+#elif defined(Q_OS_WIN)
+
+// Windows has no network namespace. Under Wine the runner (scripts/windows.sh)
+// puts the whole run, Wine's server with it, in a Linux one with only
+// loopback, checks that, and says so in this variable.
+bool EnterLoopbackNamespace(QString* reason)
+{
+    if (qEnvironmentVariable("ARVALE_LOOPBACK_ONLY") != QLatin1String("1")) {
+        *reason = QStringLiteral("no network namespace on Windows");
+        return false;
+    }
+    g_entered = true;
+    return true;
+}
+
+bool RunWithLoopbackDown(const std::function<void()>&)
+{
+    return false;
+}
+
 #else
 
 bool EnterLoopbackNamespace(QString* reason)

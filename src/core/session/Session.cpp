@@ -65,12 +65,16 @@ void Session::sendMagicPacket(const QByteArray& hostText, const QByteArray& macT
 
 bool Session::wakeCheckedEntries()
 {
+    const StopRequest stop = [this] { return isInterrupted(); };
+    // Only a lookup dispatches events; without one the packets can go in chunks.
+    if (UdpSender::needsNoLookup(m_last.hostText))
+        return ::wakeCheckedEntriesInChunks(m_machines, *m_sender, m_last.hostText, stop);
     return ::wakeCheckedEntries(
         m_machines, [this] { return m_last.hostText; },
         [this](const QByteArray& hostText, const QByteArray& entryText) {
             sendMagicPacket(hostText, entryText);
         },
-        [this] { return isInterrupted(); });
+        stop);
 }
 
 void Session::removeEntry(int index)

@@ -3,6 +3,7 @@
 #include "core/HexDigit.h"
 
 #include <QString>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -64,9 +65,8 @@ MacBytes macBytesOf(const QByteArray& text)
 QByteArray buildMagicPacket(const MacBytes& mac)
 {
     QByteArray packet(kMagicPacketSize, '\xFF');
-    for (int row = 1; row <= 16; ++row) {
-        for (int k = 0; k < 6; ++k)
-            packet[6 * row + k] = static_cast<char>(mac[k]);
-    }
+    char* bytes = packet.data();
+    for (int row = 1; row <= 16; ++row)
+        std::memcpy(bytes + 6 * row, mac.data(), mac.size());
     return packet;
 }

@@ -8,6 +8,7 @@
 #include <QNetworkProxy>
 #include <QPointer>
 #include <QUdpSocket>
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #endif
 
 namespace {
@@ -72,45 +74,100 @@ std::optional<std::uint32_t> lookUpIPv4(const QByteArray& name)
 
 #ifdef Q_OS_UNIX
 
+// Datagrams handed to the system in one call: each call costs about as much
+// as a datagram, so a few dozen make it small beside them.
+constexpr int kDatagramsPerCall = 32;
+
+// How many datagrams from `from` on went out in one system call, or -1 with
+// errno set; `cutShort` tells of one the system took only in part.
+int sendSome(int fd, sockaddr_in& to, const QList<QByteArray>& datagrams, qsizetype from,
+             bool& cutShort)
+{
+#ifdef Q_OS_LINUX
+    const int count = int(std::min<qsizetype>(datagrams.size() - from, kDatagramsPerCall));
+    mmsghdr messages[kDatagramsPerCall] = {};
+    iovec parts[kDatagramsPerCall];
+    for (int i = 0; i < count; ++i) {
+        const QByteArray& datagram = datagrams.at(from + i);
+        parts[i] = {const_cast<char*>(datagram.constData()), size_t(datagram.size())};
+        messages[i].msg_hdr.msg_name = &to;
+        messages[i].msg_hdr.msg_namelen = sizeof to;
+        messages[i].msg_hdr.msg_iov = &parts[i];
+        messages[i].msg_hdr.msg_iovlen = 1;
+    }
+    const int sent = ::sendmmsg(fd, messages, unsigned(count), 0);
+    for (int i = 0; i < sent; ++i) {
+        if (messages[i].msg_len != parts[i].iov_len) {
+            cutShort = true;
+            return i;
+        }
+    }
+    return sent;
+#else
+    const QByteArray& datagram = datagrams.at(from);
+    const ssize_t sent = ::sendto(fd, datagram.constData(), size_t(datagram.size()), 0,
+                                  reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    cutShort = sent >= 0 && sent != datagram.size();
+    return sent < 0 ? -1 : cutShort ? 0 : 1;
+#endif
+}
+
 // The system's own words for a refusal, which Qt would replace with its own.
-QString sendDatagram(QUdpSocket& socket, const QByteArray& datagram, std::uint32_t address,
-                     quint16 port)
+QString sendDatagrams(QUdpSocket& socket, const QList<QByteArray>& datagrams, std::uint32_t address,
+                      quint16 port)
 {
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
     to.sin_addr.s_addr = htonl(address);
     const int fd = static_cast<int>(socket.socketDescriptor());
-    for (int attempt = 0;; ++attempt) {
-        const ssize_t sent = ::sendto(fd, datagram.constData(), size_t(datagram.size()), 0,
-                                      reinterpret_cast<const sockaddr*>(&to), sizeof to);
-        if (sent == datagram.size())
-            return QString();
-        if (sent >= 0)
+    qsizetype done = 0;
+    for (int stalls = 0; done < datagrams.size();) {
+        bool cutShort = false;
+        const int sent = sendSome(fd, to, datagrams, done, cutShort);
+        if (cutShort)
             return QStringLiteral("datagram cut short");
+        if (sent >= 0) {
+            done += sent;
+            stalls = 0;
+            continue;
+        }
         if (errno == EINTR)
             continue;
         // The socket does not block; a full send queue drains in moments.
-        if ((errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS) && attempt < 50) {
+        if ((errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS) && stalls < 50) {
             pollfd writable{fd, POLLOUT, 0};
             ::poll(&writable, 1, 100);
+            ++stalls;
             continue;
         }
         return QString::fromLocal8Bit(std::strerror(errno));
     }
+    return QString();
 }
 
 #else
 
-QString sendDatagram(QUdpSocket& socket, const QByteArray& datagram, std::uint32_t address,
-                     quint16 port)
+QString sendDatagrams(QUdpSocket& socket, const QList<QByteArray>& datagrams, std::uint32_t address,
+                      quint16 port)
 {
-    if (socket.writeDatagram(datagram, QHostAddress(address), port) == datagram.size())
-        return QString();
-    return socket.errorString();
+    const QHostAddress to(address);
+    for (const QByteArray& datagram : datagrams) {
+        if (socket.writeDatagram(datagram, to, port) != datagram.size())
+            return socket.errorString();
+    }
+    return QString();
 }
 
 #endif
+
+void throwIfRefused(const QByteArray& host, const QString& reason)
+{
+    if (!reason.isNull()) {
+        throw UDPSockError("Unable to send to " + host.toStdString() + ": " +
+                           reason.toLocal8Bit().toStdString());
+    }
+}
 
 } // namespace
 
@@ -154,9 +211,26 @@ void UdpSender::send(const QByteArray& hostText, quint16 port, const QByteArray&
     if (*address == 0)
         throw UDPSockError(kNullRemoteAddress);
 
-    const QString reason = sendDatagram(*m_socket, datagram, *address, port);
-    if (!reason.isNull()) {
-        throw UDPSockError("Unable to send to " + host.toStdString() + ": " +
-                           reason.toLocal8Bit().toStdString());
+    throwIfRefused(host, sendDatagrams(*m_socket, {datagram}, *address, port));
+}
+
+void UdpSender::send(const QByteArray& hostText, quint16 port, const QList<QByteArray>& datagrams)
+{
+    const QByteArray host = hostText;
+    if (!needsNoLookup(host)) {
+        const QPointer<UdpSender> self(this);
+        for (const QByteArray& datagram : datagrams) {
+            if (self.isNull())
+                return;
+            send(host, port, datagram);
+        }
+        return;
     }
+    throwIfRefused(host, sendDatagrams(*m_socket, datagrams, *parseInetAddr(host), port));
+}
+
+bool UdpSender::needsNoLookup(const QByteArray& hostText)
+{
+    const std::optional<std::uint32_t> address = parseInetAddr(hostText);
+    return address && *address != 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <stdexcept>
 
@@ -28,6 +29,15 @@ public:
     // "Null Remote Address", "Host Lookup Canceled", or "Unable to send to
     // <host>: <the system's reason>" when the network refuses it.
     void send(const QByteArray& hostText, quint16 port, const QByteArray& datagram);
+    // Several datagrams to one host text, in order, thrown at as send() is at
+    // the first that fails (those before it went out). An address is read
+    // once and the datagrams go several to a system call where the system
+    // allows; a name is looked up anew for each.
+    void send(const QByteArray& hostText, quint16 port, const QList<QByteArray>& datagrams);
+
+    // True when the host text is an address as it stands (dotted, not
+    // 0.0.0.0): a send to it then dispatches no events.
+    static bool needsNoLookup(const QByteArray& hostText);
 
 private:
     QUdpSocket* m_socket;

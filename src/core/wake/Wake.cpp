@@ -24,3 +24,36 @@ bool wakeCheckedEntries(MachineList& list, const HostTextSource& hostText, const
     }
     return true;
 }
+
+bool wakeCheckedEntriesInChunks(MachineList& list, UdpSender& sender, const QByteArray& hostText,
+                                const StopRequest& stop)
+{
+    QList<QByteArray> chunk;
+    chunk.reserve(kWakeChunkSize);
+    const auto sendChunk = [&] {
+        if (!chunk.isEmpty())
+            sender.send(hostText, kWakePort, chunk);
+        chunk.clear();
+    };
+    for (int index = 0; index < list.entryCount(); ++index) {
+        if (stop && stop()) {
+            sendChunk();
+            return false;
+        }
+        if (!list.isEntryChecked(index))
+            continue;
+        MacBytes mac;
+        try {
+            mac = macBytesOf(list.entryText(index));
+        } catch (...) {
+            // The entries before a bad one were sent before it was named.
+            sendChunk();
+            throw;
+        }
+        chunk.append(buildMagicPacket(mac));
+        if (chunk.size() == kWakeChunkSize)
+            sendChunk();
+    }
+    sendChunk();
+    return true;
+}

@@ -21,3 +21,14 @@ using StopRequest = std::function<bool()>;
 // does a stop request, asked before each entry (then the result is false).
 bool wakeCheckedEntries(MachineList& list, const HostTextSource& hostText, const PacketSink& send,
                         const StopRequest& stop = {});
+
+// Packets built before the first of them goes out, in the walk below.
+inline constexpr int kWakeChunkSize = 32;
+
+// The same walk to a host text that needs no lookup (UdpSender::needsNoLookup).
+// No event is dispatched between packets, so neither the list nor the host
+// text can change, and the packets go out a chunk at a time. The stop request
+// is still asked before each entry; a stop, a bad entry or a refused send ends
+// the walk once the packets before it went out.
+bool wakeCheckedEntriesInChunks(MachineList& list, UdpSender& sender, const QByteArray& hostText,
+                                const StopRequest& stop = {});

@@ -2,7 +2,10 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <filesystem>
 
 class TestAppInfo : public QObject
 {
@@ -103,17 +106,53 @@ void TestAppInfo::copyVersionText()
     QCOMPARE(buffer.mid(written.size()), QByteArray(40 - written.size(), 'G'));
 }
 
+namespace {
+
+std::filesystem::path pathOf(const QString& file)
+{
+#ifdef Q_OS_WIN
+    return std::filesystem::path(file.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(file).toStdString());
+#endif
+}
+
+} // namespace
+
 void TestAppInfo::versionOfThisExecutable()
 {
-    const QString path = QCoreApplication::applicationFilePath();
+    const std::filesystem::path self = pathOf(QCoreApplication::applicationFilePath());
 #ifdef Q_OS_WIN
-    // A test executable carries no version resource.
-    QCOMPARE(versionCaption(path), QStringLiteral("Ver:"));
+    // The resource this test carries (tst_appinfo.rc): its first translation's
+    // FileVersion, 36 bytes in code page 950, in the ANSI code page and cut.
+    const QByteArray value =
+        QString::fromUtf16(u"\u7248\u672C 1234567890123456789012345678901").toLocal8Bit();
+    QCOMPARE(versionCaption(self), QStringLiteral("Ver:") + QString::fromLocal8Bit(value.left(29)));
+    QByteArray buffer(8, 'G');
+    readVersionString(self, buffer.data(), 4);
+    QCOMPARE(buffer, value.left(3) + "GGGGG");
+
+    // The real program's resource, made from the project version.
+    QCOMPARE(versionCaption(pathOf(QStringLiteral(ARVALE_EXECUTABLE))),
+             QStringLiteral("Ver:1.0.0.1"));
+
+    // A file without version information: nothing is written.
+    QTemporaryDir dir;
+    const QString plain = dir.filePath(QStringLiteral("Arvale.ini"));
+    QFile file(plain);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("[Last]\r\n") == 8);
+    file.close();
+    QCOMPARE(versionCaption(pathOf(plain)), QStringLiteral("Ver:"));
+    buffer.fill('G');
+    readVersionString(pathOf(plain), buffer.data(), 4);
+    QCOMPARE(buffer, QByteArray(8, 'G'));
+    QCOMPARE(versionCaption(pathOf(dir.filePath(QStringLiteral("missing.exe")))),
+             QStringLiteral("Ver:"));
 #else
-    QCOMPARE(versionCaption(path), QStringLiteral("Ver:") + QLatin1String(ARVALE_VERSION_TEXT));
+    QCOMPARE(versionCaption(self), QStringLiteral("Ver:") + QLatin1String(ARVALE_VERSION_TEXT));
 
     QByteArray buffer(8, 'G');
-    readVersionString(QFile::encodeName(path).constData(), buffer.data(), 4);
+    readVersionString(self, buffer.data(), 4);
     QCOMPARE(buffer, QByteArrayLiteral("1.0GGGGG"));
 #endif
 }

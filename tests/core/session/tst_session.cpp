@@ -204,6 +204,18 @@ private Q_SLOTS:
         QVERIFY(m_receiver.take().isEmpty());
     }
 
+    // With an address for host text the walk sends in chunks; an
+    // interruption before it still leaves every packet unsent.
+    void interruptedBeforeAWalkToAnAddress()
+    {
+        Folder folder(loopbackSettings(kEntries, kChecks));
+        Session session;
+        session.start(folder.executable(), {});
+        session.interrupt();
+        QVERIFY(!session.wakeCheckedEntries());
+        QVERIFY(m_receiver.take().isEmpty());
+    }
+
     void saveWritesTheSessionsState()
     {
         Folder folder(loopbackSettings(kEntries, kChecks));

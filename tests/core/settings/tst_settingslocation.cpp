@@ -391,7 +391,9 @@ private Q_SLOTS:
             QVERIFY(fs::is_directory(file.parent_path()));
             QVERIFY(!fs::exists(file));
         }
-        // Only the missing folders are made, for this user alone.
+        // Only the missing folders are made, for this user alone (on Windows
+        // the profile's access list, which they inherit, sees to that).
+#ifndef Q_OS_WIN
         if (!made.isEmpty()) {
             const fs::path first = root / pathOf(made);
             for (fs::path folder = file.parent_path();; folder = folder.parent_path()) {
@@ -401,6 +403,7 @@ private Q_SLOTS:
                     break;
             }
         }
+#endif
         QCOMPARE(fs::status(kept).permissions(), keptMode);
         QVERIFY(fs::is_regular_file(kept / "file"));
     }

@@ -27,6 +27,15 @@ QByteArray packetFor(const QByteArray& mac)
     return LoopbackReceiver::packetFor(mac);
 }
 
+// Packets that differ from each other, so that order and loss both show.
+QList<QByteArray> numberedPackets(int count)
+{
+    QList<QByteArray> packets;
+    for (int i = 0; i < count; ++i)
+        packets.append(packetFor(QByteArray::number(0xA00000000000LL + i, 16)));
+    return packets;
+}
+
 } // namespace
 
 class TestUdpSender : public QObject
@@ -39,8 +48,13 @@ private Q_SLOTS:
     void boundWithBroadcast();
     void send_data();
     void send();
+    void sendSeveral_data();
+    void sendSeveral();
+    void needsNoLookup_data();
+    void needsNoLookup();
     void failure_data();
     void failure();
+    void refusedByTheNetwork_data();
     void refusedByTheNetwork();
     void secondSendDuringLookup();
     void bindFailure();
@@ -107,6 +121,61 @@ void TestUdpSender::send()
     QCOMPARE(received->at(0).destinationPort(), 80);
 }
 
+void TestUdpSender::sendSeveral_data()
+{
+    QTest::addColumn<QByteArray>("host");
+    QTest::addColumn<int>("count");
+
+    QTest::newRow("none") << QByteArrayLiteral("127.0.0.1") << 0;
+    QTest::newRow("one") << QByteArrayLiteral("127.0.0.1") << 1;
+    // More than the system takes in one call, and not a multiple of it.
+    QTest::newRow("many calls") << QByteArrayLiteral("127.0.0.1") << 100;
+    QTest::newRow("host name, one lookup each") << QByteArrayLiteral("localhost") << 5;
+}
+
+void TestUdpSender::sendSeveral()
+{
+    QFETCH(QByteArray, host);
+    QFETCH(int, count);
+
+    UdpSender sender;
+    const QList<QByteArray> packets = numberedPackets(count);
+    sender.send(host, 80, packets);
+
+    const auto received = m_receiver.sentBefore(sender);
+    QVERIFY(received);
+    QList<QByteArray> data;
+    for (const QNetworkDatagram& datagram : *received) {
+        QCOMPARE(datagram.destinationPort(), 80);
+        data.append(datagram.data());
+    }
+    QCOMPARE(data, packets);
+}
+
+void TestUdpSender::needsNoLookup_data()
+{
+    QTest::addColumn<QByteArray>("host");
+    QTest::addColumn<bool>("result");
+
+    QTest::newRow("dotted") << QByteArrayLiteral("127.0.0.1") << true;
+    QTest::newRow("short dotted") << QByteArrayLiteral("127.1") << true;
+    QTest::newRow("hex") << QByteArrayLiteral("0x7f000001") << true;
+    QTest::newRow("broadcast") << QByteArrayLiteral("192.168.1.255") << true;
+    QTest::newRow("host name") << QByteArrayLiteral("localhost") << false;
+    QTest::newRow("root dot after an address") << QByteArrayLiteral("127.0.0.1.") << false;
+    QTest::newRow("trailing space") << QByteArrayLiteral("127.0.0.1 ") << false;
+    // No address: the send names the error, one packet at a time.
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("0.0.0.0") << QByteArrayLiteral("0.0.0.0") << false;
+}
+
+void TestUdpSender::needsNoLookup()
+{
+    QFETCH(QByteArray, host);
+    QFETCH(bool, result);
+    QCOMPARE(UdpSender::needsNoLookup(host), result);
+}
+
 void TestUdpSender::failure_data()
 {
     QTest::addColumn<QByteArray>("host");
@@ -151,15 +220,27 @@ void TestUdpSender::failure()
     QVERIFY(received->isEmpty());
 }
 
+void TestUdpSender::refusedByTheNetwork_data()
+{
+    QTest::addColumn<int>("count"); // 0: one datagram through send(), else a list of count
+
+    QTest::newRow("one") << 0;
+    QTest::newRow("several in one call") << 3;
+}
+
 // A datagram the network refuses is an error with the system's reason, not
 // a silent success.
 void TestUdpSender::refusedByTheNetwork()
 {
+    QFETCH(int, count);
     QByteArray message = "no exception";
-    const bool ran = RunWithLoopbackDown([&message] {
+    const bool ran = RunWithLoopbackDown([&message, count] {
         UdpSender sender;
         try {
-            sendMagicPacket(sender, QByteArrayLiteral("127.0.0.1"), kMac);
+            if (count == 0)
+                sendMagicPacket(sender, QByteArrayLiteral("127.0.0.1"), kMac);
+            else
+                sender.send(QByteArrayLiteral("127.0.0.1"), 80, numberedPackets(count));
         } catch (const UDPSockError& e) {
             message = e.what();
         }

@@ -22,6 +22,28 @@ void fill(MachineList& list, const QByteArrayList& entries)
     }
 }
 
+// count entries "A0000000000n=pc n", every third one unchecked.
+QByteArrayList numberedEntries(int count)
+{
+    QByteArrayList entries;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray mac = QByteArray::number(0xA00000000000LL + i, 16).toUpper();
+        entries.append((i % 3 == 2 ? "" : "+") + mac + "=pc " + QByteArray::number(i));
+    }
+    return entries;
+}
+
+// The MACs of the checked entries among the first `count`.
+QByteArrayList checkedMacs(const QByteArrayList& entries, qsizetype count)
+{
+    QByteArrayList macs;
+    for (qsizetype i = 0; i < count && i < entries.size(); ++i) {
+        if (entries.at(i).startsWith('+'))
+            macs.append(entries.at(i).mid(1, 12));
+    }
+    return macs;
+}
+
 QByteArrayList entryTexts(const QList<Send>& sends)
 {
     QByteArrayList texts;
@@ -46,6 +68,8 @@ private Q_SLOTS:
     void firstFailureEndsWalk();
     void realSends_data();
     void realSends();
+    void inChunks_data();
+    void inChunks();
 
 private:
     LoopbackReceiver m_receiver;
@@ -211,6 +235,69 @@ void TestWake::realSends()
         thrown = e.what();
     }
     QCOMPARE(thrown, error);
+
+    const auto datagrams = m_receiver.sentBefore(sender);
+    QVERIFY(datagrams);
+    QCOMPARE(datagrams->size(), received.size());
+    for (qsizetype i = 0; i < received.size(); ++i)
+        QCOMPARE(datagrams->at(i).data(), LoopbackReceiver::packetFor(received.at(i)));
+}
+
+void TestWake::inChunks_data()
+{
+    QTest::addColumn<QByteArrayList>("entries");
+    QTest::addColumn<int>("stopAt"); // the stop request's answer turns true on this ask; 0: never
+    QTest::addColumn<QByteArray>("error");
+    QTest::addColumn<QByteArrayList>("received");
+
+    const QByteArrayList many = numberedEntries(100);
+    QTest::newRow("empty list") << QByteArrayList() << 0 << QByteArray() << QByteArrayList();
+    QTest::newRow("several chunks, unchecked skipped")
+        << many << 0 << QByteArray() << checkedMacs(many, many.size());
+    // Before entry 70, 14 packets into the second chunk: what was built goes.
+    QTest::newRow("stopped within a chunk") << many << 70 << QByteArray() << checkedMacs(many, 69);
+    QTest::newRow("stopped before the first entry")
+        << many << 1 << QByteArray() << QByteArrayList();
+
+    QByteArrayList bad = many.mid(0, 60);
+    bad.insert(55, QByteArrayLiteral("+ZZ=hand edited"));
+    QTest::newRow("bad entry after a full chunk")
+        << bad << 0 << QByteArrayLiteral("Invalid MAC address \"ZZ=hand edited\"")
+        << checkedMacs(bad, 55);
+}
+
+// With an address for host text the packets go a chunk at a time, and still
+// exactly as the walk one by one would send them.
+void TestWake::inChunks()
+{
+    QFETCH(QByteArrayList, entries);
+    QFETCH(int, stopAt);
+    QFETCH(QByteArray, error);
+    QFETCH(QByteArrayList, received);
+
+    m_receiver.discardPending();
+    MachineList list;
+    fill(list, entries);
+    UdpSender sender;
+    int asks = 0;
+    const auto stop = [&] {
+        ++asks;
+        return stopAt > 0 && asks >= stopAt;
+    };
+    QByteArray thrown;
+    bool whole = false;
+    try {
+        whole = wakeCheckedEntriesInChunks(list, sender, QByteArrayLiteral("127.0.0.1"), stop);
+    } catch (const std::exception& e) {
+        thrown = e.what();
+    }
+    QCOMPARE(thrown, error);
+    QCOMPARE(whole, error.isNull() && stopAt == 0);
+    // Asked once before each entry up to where the walk ended.
+    if (stopAt > 0)
+        QCOMPARE(asks, stopAt);
+    else if (error.isNull())
+        QCOMPARE(asks, entries.size());
 
     const auto datagrams = m_receiver.sentBefore(sender);
     QVERIFY(datagrams);

@@ -1,0 +1,158 @@
+// How ArvaleRun starts and reaps the program on Windows: one command line,
+// which the program reads back with GetCommandLineA and cuts itself, an
+// environment block of its own, and standard error in a file.
+#include "ArvaleRun.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <psapi.h>
+
+namespace {
+
+bool needsQuotes(const QByteArray& word)
+{
+    if (word.contains('"'))
+        return false;
+    return word.isEmpty() || std::any_of(word.begin(), word.end(), [](char c) {
+               const auto byte = static_cast<unsigned char>(c);
+               return byte >= 0x01 && byte <= 0x20;
+           });
+}
+
+// The bytes in the ANSI code page, as CreateProcessA would take them.
+std::wstring fromAnsi(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return std::wstring();
+    const int size = int(bytes.size());
+    std::wstring wide(
+        std::size_t(MultiByteToWideChar(CP_ACP, 0, bytes.constData(), size, nullptr, 0)), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, bytes.constData(), size, wide.data(), int(wide.size()));
+    return wide;
+}
+
+// This process's environment without the platform variable, and with it
+// when the run is to be offscreen: the names are compared without case.
+std::vector<wchar_t> environmentFor(ArvaleRun::Display display)
+{
+    std::vector<wchar_t> block;
+    wchar_t* strings = GetEnvironmentStringsW();
+    for (const wchar_t* entry = strings; *entry; entry += wcslen(entry) + 1) {
+        const std::wstring text(entry);
+        if (_wcsnicmp(entry, L"QT_QPA_PLATFORM=", 16) == 0)
+            continue;
+        block.insert(block.end(), text.begin(), text.end());
+        block.push_back(L'\0');
+    }
+    FreeEnvironmentStringsW(strings);
+    if (display == ArvaleRun::Display::Offscreen) {
+        const std::wstring platform = L"QT_QPA_PLATFORM=offscreen";
+        block.insert(block.end(), platform.begin(), platform.end());
+        block.push_back(L'\0');
+    }
+    block.push_back(L'\0');
+    return block;
+}
+
+HANDLE inheritable(const std::wstring& path, DWORD access, DWORD disposition)
+{
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, TRUE};
+    const HANDLE handle =
+        CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    &attributes, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        qFatal("cannot open a standard handle for the program: error %lu", GetLastError());
+    return handle;
+}
+
+} // namespace
+
+ArvaleRun::Process ArvaleRun::start(const QList<QByteArray>& arguments, Display display) const
+{
+    if (m_boundByPermissions || m_networkDown || m_stderrClosed)
+        qFatal("runs with capabilities, namespaces or a closed pipe need Linux");
+    const QString program = QDir::toNativeSeparators(executablePath());
+    QByteArray commandLine = '"' + program.toLocal8Bit() + '"';
+    for (const QByteArray& word : arguments)
+        commandLine += ' ' + (needsQuotes(word) ? '"' + word + '"' : word);
+    std::wstring wideCommandLine = fromAnsi(commandLine);
+    std::vector<wchar_t> environment = environmentFor(display);
+
+    const HANDLE in = inheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
+    const HANDLE out = inheritable(QDir::toNativeSeparators(stdoutPath()).toStdWString(),
+                                   GENERIC_WRITE, CREATE_ALWAYS);
+    const HANDLE err = inheritable(QDir::toNativeSeparators(stderrPath()).toStdWString(),
+                                   GENERIC_WRITE, CREATE_ALWAYS);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION info{};
+    const std::wstring application = program.toStdWString();
+    const BOOL started =
+        CreateProcessW(application.c_str(), wideCommandLine.data(), nullptr, nullptr, TRUE,
+                       CREATE_UNICODE_ENVIRONMENT, environment.data(), nullptr, &startup, &info);
+    const DWORD error = GetLastError();
+    CloseHandle(in);
+    CloseHandle(out);
+    CloseHandle(err);
+    if (!started)
+        qFatal("CreateProcess failed: error %lu", error);
+    CloseHandle(info.hThread);
+    return info.hProcess;
+}
+
+ArvaleRun::Result ArvaleRun::wait(Process process, int timeoutMs) const
+{
+    Result result;
+    result.finished = true;
+    QElapsedTimer clock;
+    clock.start();
+    long peakKb = 0;
+    for (;;) {
+        const DWORD state = WaitForSingleObject(process, 2);
+        PROCESS_MEMORY_COUNTERS counters{};
+        if (K32GetProcessMemoryInfo(process, &counters, sizeof counters))
+            peakKb = std::max(peakKb, long(counters.PeakWorkingSetSize / 1024));
+        if (state == WAIT_OBJECT_0)
+            break;
+        if (clock.elapsed() > timeoutMs) {
+            TerminateProcess(process, 1);
+            WaitForSingleObject(process, INFINITE);
+            result.finished = false;
+            break;
+        }
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(process, &code);
+    CloseHandle(process);
+    // A process ended by an exception has the exception's status as its code.
+    result.crashed = result.finished && code >= 0xC0000000u;
+    if (result.finished && !result.crashed)
+        result.exitCode = int(code);
+    result.peakMemoryKb = peakKb;
+
+    QFile output(stdoutPath());
+    if (output.open(QIODevice::ReadOnly))
+        result.standardOutput = output.readAll();
+    QFile errors(stderrPath());
+    if (errors.open(QIODevice::ReadOnly))
+        result.standardError = errors.readAll();
+    // The C runtime writes text lines with CR LF; the tests compare lines.
+    result.standardOutput.replace("\r\n", "\n");
+    result.standardError.replace("\r\n", "\n");
+    return result;
+}
