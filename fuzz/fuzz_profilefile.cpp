@@ -197,13 +197,12 @@ QByteArray shown(const QByteArray& text)
 using KeyLines = std::map<QByteArray, int>;
 
 // One pass over a section. The walk gives each key the value a lookup
-// gives, and the keys readSectionKeys lists. Any value may be read as a
+// gives. Any value may be read as a
 // number: one that is one must read the same once written. The keys'
 // names go into `pool` when one is given.
 KeyLines walk(const ProfileFile& file, const QByteArray& section, std::vector<QByteArray>* pool)
 {
     KeyLines lines;
-    QList<QByteArray> walked;
     file.readSection(section, [&](QByteArrayView key, QByteArrayView value) {
         // Lives as long as the walk's view: no copy per key.
         const QByteArray name = QByteArray::fromRawData(key.data(), key.size());
@@ -220,15 +219,10 @@ KeyLines walk(const ProfileFile& file, const QByteArray& section, std::vector<QB
             }
         }
         ++lines[nameId(name)];
-        walked.append(key.toByteArray());
         if (pool) {
             pool->push_back(keyName(name));
         }
     });
-    if (walked != file.readSectionKeys(section)) {
-        fail("the walk and the list of keys disagree", section, {},
-             QByteArray::number(walked.size()), {});
-    }
     return lines;
 }
 

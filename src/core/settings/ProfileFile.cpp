@@ -59,22 +59,6 @@ bool ProfileFile::readBool(const QByteArray& section, const QByteArray& key,
     return readInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
-QList<QByteArray> ProfileFile::readSectionKeys(const QByteArray& section) const
-{
-    QList<QByteArray> keys;
-    const Section* s = m_lines.findSection(section);
-    if (!s) {
-        return keys;
-    }
-    keys.reserve(static_cast<qsizetype>(s->lines.size()));
-    for (const Line& line : s->lines) {
-        if (line.kind == Kind::Key && !line.deleted) {
-            keys.append(ProfileLines::keyOf(m_lines.text(line)).toByteArray());
-        }
-    }
-    return keys;
-}
-
 void ProfileFile::readSection(
     const QByteArray& section,
     const std::function<void(QByteArrayView key, QByteArrayView value)>& visit) const

@@ -43,7 +43,6 @@ public:
                           const QByteArray& defaultValue) const;
     int readInteger(const QByteArray& section, const QByteArray& key, int defaultValue) const;
     bool readBool(const QByteArray& section, const QByteArray& key, bool defaultValue) const;
-    QList<QByteArray> readSectionKeys(const QByteArray& section) const;
     // Every key of the section in the order of its lines, each with the value
     // that readString gives for it, in one pass. The views die with the call.
     void

@@ -55,6 +55,15 @@ QByteArray keyLines(int count)
     return lines;
 }
 
+// The keys of a section in the order of its lines.
+QList<QByteArray> keysOf(const ProfileFile& profile, const QByteArray& section)
+{
+    QList<QByteArray> keys;
+    profile.readSection(section,
+                        [&](QByteArrayView key, QByteArrayView) { keys.append(key.toByteArray()); });
+    return keys;
+}
+
 } // namespace
 
 class TestProfileFile : public QObject
@@ -66,8 +75,8 @@ private Q_SLOTS:
 
     void readString_data();
     void readString();
-    void readSectionKeys_data();
-    void readSectionKeys();
+    void sectionKeys_data();
+    void sectionKeys();
     void integerRule_data();
     void integerRule();
     void readIntegerAndBool_data();
@@ -207,7 +216,7 @@ void TestProfileFile::readString()
     QCOMPARE(profile.readString(section, key, "<default>"), expected);
 }
 
-void TestProfileFile::readSectionKeys_data()
+void TestProfileFile::sectionKeys_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QByteArray>("section");
@@ -235,16 +244,14 @@ void TestProfileFile::readSectionKeys_data()
     QTest::newRow("2000 keys, far beyond 16384 bytes") << keyLines(2000) << QByteArray("S") << many;
 }
 
-void TestProfileFile::readSectionKeys()
+void TestProfileFile::sectionKeys()
 {
     QFETCH(QByteArray, file);
     QFETCH(QByteArray, section);
     QFETCH(QList<QByteArray>, expected);
     QVERIFY(writeAll(filePath(), file));
     const ProfileFile profile(pathOf(filePath()));
-    QCOMPARE(profile.readSectionKeys(section), expected);
-
-    // The one-pass walk gives the same keys, each with the value a read gives.
+    // The one-pass walk gives the keys, each with the value a read gives.
     QList<QByteArray> keys;
     QList<QByteArray> values;
     profile.readSection(section, [&](QByteArrayView key, QByteArrayView value) {
@@ -462,10 +469,10 @@ void TestProfileFile::readsSeeOwnWrites()
     QCOMPARE(profile.readInteger("S", "K", 0), -7);
     QCOMPARE(profile.readBool("t", "FLAG", false), true);
     QCOMPARE(profile.readString("S", "new", "d"), QByteArray("x"));
-    QCOMPARE(profile.readSectionKeys("S"), (QList<QByteArray>{"k", "new"}));
+    QCOMPARE(keysOf(profile, "S"), (QList<QByteArray>{"k", "new"}));
     profile.deleteKey("S", "k");
     QCOMPARE(profile.readString("S", "k", "gone"), QByteArray("gone"));
-    QCOMPARE(profile.readSectionKeys("S"), QList<QByteArray>{"new"});
+    QCOMPARE(keysOf(profile, "S"), QList<QByteArray>{"new"});
     QCOMPARE(profile.path(), pathOf(filePath()));
     profile.flush();
     QCOMPARE(readAll(filePath()), QByteArray("[S]\r\nnew=  'x'  \r\n[T]\r\nflag=1\r\n"));
@@ -723,7 +730,7 @@ void TestProfileFile::arbitraryBytesNeverBreakReadsOrWrites()
         {
             ProfileFile profile(pathOf(filePath()));
             for (const char* section : {"a", "A", "b", "aB"}) {
-                for (const QByteArray& key : profile.readSectionKeys(section)) {
+                for (const QByteArray& key : keysOf(profile, section)) {
                     profile.readString(section, key, "d");
                 }
             }
