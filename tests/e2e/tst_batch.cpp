@@ -12,6 +12,10 @@
 #include <cerrno>
 #include <cstring>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 using Bytes = QList<QByteArray>;
 
 #ifdef Q_OS_WIN
@@ -283,9 +287,8 @@ private Q_SLOTS:
 
     void failedSaveAtExitIsReported()
     {
-        // A file that can be read and not written, in a folder that takes no
-        // new file: the load works, the save has nowhere to go. Bound by
-        // permission bits; standard error goes to a folder of its own.
+        // A file that can be read and not written: the load works, the save
+        // has nowhere to go. Standard error goes to a folder of its own.
         QTemporaryDir base;
         QVERIFY(base.isValid());
         const QString folder = base.filePath(QStringLiteral("app"));
@@ -294,6 +297,17 @@ private Q_SLOTS:
         QVERIFY(arvale.isValid());
         const QByteArray old = loopbackSettings();
         arvale.writeSettings(old);
+#ifdef Q_OS_WIN
+        // Held open by another program that lets others only read it (an
+        // editor, a scanner); Wine, like root, passes over the read-only
+        // attribute, never over a share mode.
+        const HANDLE held =
+            CreateFileW(reinterpret_cast<const wchar_t*>(arvale.settingsPath().utf16()),
+                        GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        QVERIFY(held != INVALID_HANDLE_VALUE);
+        const auto release = qScopeGuard([&] { CloseHandle(held); });
+#else
+        // In a folder that takes no new file, bound by permission bits.
         const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
         QVERIFY(QFile::setPermissions(arvale.settingsPath(), readOnly));
         QVERIFY(QFile::setPermissions(folder, readOnly | QFile::ExeOwner | QFile::ExeGroup |
@@ -302,6 +316,7 @@ private Q_SLOTS:
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         });
         arvale.setBoundByPermissions(true);
+#endif
         const auto result = arvale.run({"/EXIT"});
         QVERIFY(result.finished);
         QCOMPARE(result.exitCode, 1);

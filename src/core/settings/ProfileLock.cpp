@@ -35,6 +35,12 @@ ProfileLock::ProfileLock() = default;
 
 ProfileLock::ProfileLock(const fs::path& file, std::chrono::milliseconds wait)
 {
+    // No folder, no lock file: the save fails on its own, without a warning
+    // from QLockFile first.
+    std::error_code error;
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(L".");
+    if (!fs::is_directory(folder, error))
+        return;
     auto lock = std::make_unique<QLockFile>(QString::fromStdWString(lockFileOf(file).native()));
     if (lock->tryLock(int(wait.count()))) {
         m_lockFile = std::move(lock);

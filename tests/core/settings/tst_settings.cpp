@@ -578,6 +578,7 @@ void TestSettings::removeReportsFailures()
     // A file that cannot be read, so cannot be changed: the error, and it stays.
     const QString blocker = m_dir.filePath(QStringLiteral("blocker"));
     QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("blocker/Arvale.ini")));
+    const auto cleanup = qScopeGuard([&] { QDir(blocker).removeRecursively(); });
     const QString file = blocker + QStringLiteral("/Arvale.ini");
     QByteArray message = "no error";
     try {
@@ -585,9 +586,8 @@ void TestSettings::removeReportsFailures()
     } catch (const std::runtime_error& e) {
         message = e.what();
     }
-    QCOMPARE(message, "Unable to write to " + QFile::encodeName(file));
+    QCOMPARE(message, "Unable to write to " + QDir::toNativeSeparators(file).toLocal8Bit());
     QVERIFY(QFileInfo(file).isDir());
-    QVERIFY(QDir(blocker).removeRecursively());
 }
 
 void TestSettings::allOf2000EntriesLoad()

@@ -6,6 +6,7 @@
 #include "LoopbackNamespace.h"
 #include "MountNamespace.h"
 
+#include <QDir>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -324,6 +325,46 @@ private Q_SLOTS:
         // Deciding creates nothing: only the save at exit does.
         QVERIFY(!fs::exists(xdgHome));
         QVERIFY(!fs::exists(home));
+    }
+#endif
+
+#ifdef Q_OS_WIN
+    // A folder that takes no new file sends the file to %APPDATA%, or to the
+    // roaming folder when that is no absolute path. Wine grants what an
+    // administrator would, so the folder here is one that is not there.
+    void perUserFolderOnWindows_data()
+    {
+        QTest::addColumn<QString>("appData");
+        QTest::addColumn<bool>("ownFolder");
+
+        QTest::newRow("APPDATA set") << QString() << true;
+        QTest::newRow("APPDATA unset") << QString() << false;
+        QTest::newRow("APPDATA relative: ignored") << QStringLiteral("relative\\folder") << false;
+    }
+
+    void perUserFolderOnWindows()
+    {
+        QFETCH(QString, appData);
+        QFETCH(bool, ownFolder);
+        QTemporaryDir config;
+        QVERIFY(config.isValid());
+        const EnvironmentGuard guard("APPDATA");
+        if (ownFolder)
+            qputenv("APPDATA", QDir::toNativeSeparators(config.path()).toLocal8Bit());
+        else if (appData.isEmpty())
+            qunsetenv("APPDATA");
+        else
+            qputenv("APPDATA", appData.toLocal8Bit());
+
+        const fs::path executable =
+            pathOf(config.filePath(QStringLiteral("no such folder/Arvale.exe")).toUtf8());
+        const QString roaming =
+            qEnvironmentVariable("USERPROFILE") + QStringLiteral("/AppData/Roaming");
+        fs::path expected =
+            pathOf((ownFolder ? config.path() : roaming).toUtf8()) / L"Arvale" / L"Arvale.ini";
+        fs::path chosen = settingsPathFor(executable);
+        QCOMPARE(bytesOf(chosen.make_preferred()).toLower(),
+                 bytesOf(expected.make_preferred()).toLower());
     }
 #endif
 
