@@ -10,6 +10,18 @@ ArvaleRun::ArvaleRun(const QString& executableName) : ArvaleRun(executableName, 
 ArvaleRun::ArvaleRun(const QString& executableName, const QString& folder)
     : m_folder(folder.isEmpty() ? m_dir.path() : folder), m_name(executableName)
 {
+    install();
+}
+
+ArvaleRun::ArvaleRun(const QString& executableName, OwnFolder)
+    : m_folder(m_dir.filePath(QStringLiteral("app"))), m_name(executableName)
+{
+    if (QDir().mkdir(m_folder))
+        install();
+}
+
+void ArvaleRun::install()
+{
     if (!m_dir.isValid())
         return;
     m_valid = QFile::copy(QStringLiteral(ARVALE_EXECUTABLE), executablePath());

@@ -55,6 +55,12 @@ public:
     // the run writes to standard error still goes to a temporary folder, so
     // the given one may be read-only or full.
     ArvaleRun(const QString& executableName, const QString& folder);
+    // The copy goes into a new folder inside the temporary one, which then
+    // holds only the program and what the program itself makes there.
+    struct OwnFolder
+    {
+    };
+    ArvaleRun(const QString& executableName, OwnFolder);
     ~ArvaleRun();
 
     static QString defaultName();
@@ -91,6 +97,7 @@ public:
     void setX11Display(const QByteArray& display) { m_x11Display = display; }
 
 private:
+    void install();
     QString stdoutPath() const { return m_dir.filePath(QStringLiteral("stdout.txt")); }
     QString stderrPath() const { return m_dir.filePath(QStringLiteral("stderr.txt")); }
 

@@ -288,12 +288,8 @@ private Q_SLOTS:
     void failedSaveAtExitIsReported()
     {
         // A file that can be read and not written: the load works, the save
-        // has nowhere to go. Standard error goes to a folder of its own.
-        QTemporaryDir base;
-        QVERIFY(base.isValid());
-        const QString folder = base.filePath(QStringLiteral("app"));
-        QVERIFY(QDir().mkdir(folder));
-        ArvaleRun arvale(QStringLiteral("Arvale"), folder);
+        // has nowhere to go.
+        ArvaleRun arvale(QStringLiteral("Arvale"), ArvaleRun::OwnFolder{});
         QVERIFY(arvale.isValid());
         const QByteArray old = loopbackSettings();
         arvale.writeSettings(old);
@@ -308,6 +304,7 @@ private Q_SLOTS:
         const auto release = qScopeGuard([&] { CloseHandle(held); });
 #else
         // In a folder that takes no new file, bound by permission bits.
+        const QString folder = arvale.folder();
         const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
         QVERIFY(QFile::setPermissions(arvale.settingsPath(), readOnly));
         QVERIFY(QFile::setPermissions(folder, readOnly | QFile::ExeOwner | QFile::ExeGroup |

@@ -9,8 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
-#include <QScopeGuard>
 #include <QNetworkDatagram>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUdpSocket>

@@ -41,14 +41,10 @@ private Q_SLOTS:
         QFETCH(Unreadable, kind);
         QFETCH(QByteArray, reason);
 
-        // Standard error goes to a folder of its own: this one holds only
-        // the program and the thing.
-        QTemporaryDir base;
-        QVERIFY(base.isValid());
-        const QString folder = base.filePath(QStringLiteral("app"));
-        QVERIFY(QDir().mkdir(folder));
-        ArvaleRun arvale(QStringLiteral("Arvale"), folder);
+        // The program's folder holds only the program and the thing.
+        ArvaleRun arvale(QStringLiteral("Arvale"), ArvaleRun::OwnFolder{});
         QVERIFY(arvale.isValid());
+        const QString folder = arvale.folder();
         const QByteArray path = QFile::encodeName(arvale.settingsPath());
         QString why;
         QVERIFY2(makeUnreadable(kind, path,

@@ -176,13 +176,10 @@ private Q_SLOTS:
         if (mountReadOnly && !g_mounts)
             QSKIP(qPrintable(QStringLiteral("no mounts of our own: ") + g_whyNot));
 
-        // Standard error goes to a folder of its own, which stays writable.
-        QTemporaryDir base;
-        QVERIFY(base.isValid());
-        const QString folder = base.filePath(QStringLiteral("app"));
-        QVERIFY(QDir().mkdir(folder));
-        ArvaleRun arvale(QStringLiteral("Arvale"), folder);
+        // Standard error is caught outside the program's folder.
+        ArvaleRun arvale(QStringLiteral("Arvale"), ArvaleRun::OwnFolder{});
         QVERIFY(arvale.isValid());
+        const QString folder = arvale.folder();
         arvale.writeSettings(m_old);
         const ino_t inode = inodeOf(arvale.settingsPath());
         QVERIFY(chmod(QFile::encodeName(arvale.settingsPath()).constData(), mode_t(fileMode)) == 0);
