@@ -119,7 +119,13 @@ Outcome runIn(const std::vector<std::string>& folders, const std::string& cwd,
     int status = 0;
     ::waitpid(pid, &status, 0);
     outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.standardError = readFile(errPath);
+    // The sanitizer build's runtime warns of an executable it cannot name
+    // either; that line is not the program's.
+    for (const QByteArray& line : readFile(errPath).split('\n')) {
+        if (!line.startsWith("==") || !line.contains("==WARNING: "))
+            outcome.standardError += line + '\n';
+    }
+    outcome.standardError.chop(1);
     while (receiver.hasPendingDatagrams())
         outcome.datagrams.append(receiver.receiveDatagram().data());
     return outcome;
@@ -179,13 +185,27 @@ private Q_SLOTS:
     {
         QTemporaryDir base;
         std::vector<std::string> folders{bytesOf(QFile::encodeName(base.path()))};
+        // QTemporaryDir cannot remove what it cannot name whole: take the
+        // deep end away from the inside, whatever the test got to.
+        const auto cleanup = qScopeGuard([&] {
+            size_t depth = 0;
+            if (::chdir(folders.front().c_str()) == 0) {
+                while (depth + 1 < folders.size() && ::chdir(folders[depth + 1].c_str()) == 0)
+                    ++depth;
+            }
+            ::unlink("Arvale");
+            ::unlink("Arvale.ini");
+            for (; depth >= 1 && ::chdir("..") == 0; --depth)
+                ::rmdir(folders[depth].c_str());
+            [[maybe_unused]] const int ignored = ::chdir("/");
+        });
         const std::string name(200, 'd');
         size_t length = folders.front().size();
         QCOMPARE(::chdir(folders.front().c_str()), 0);
         while (length <= PATH_MAX + 200) {
             QCOMPARE(::mkdir(name.c_str(), 0755), 0);
-            QCOMPARE(::chdir(name.c_str()), 0);
             folders.push_back(name);
+            QCOMPARE(::chdir(name.c_str()), 0);
             length += name.size() + 1;
         }
         QVERIFY(copyExecutable("Arvale"));
@@ -201,18 +221,9 @@ private Q_SLOTS:
         QVERIFY(run.datagrams.isEmpty());
 
         // Nothing written: walk back in to read the file.
-        QCOMPARE(::chdir(QFile::encodeName(base.path()).constData()), 0);
-        for (size_t i = 1; i < folders.size(); ++i)
-            QCOMPARE(::chdir(folders[i].c_str()), 0);
+        for (const std::string& folder : folders)
+            QCOMPARE(::chdir(folder.c_str()), 0);
         QCOMPARE(readFile("Arvale.ini"), before);
-        // QTemporaryDir cannot remove what it cannot name whole: take the
-        // deep end away from the inside.
-        for (size_t i = folders.size() - 1; i >= 1; --i) {
-            ::unlink("Arvale");
-            ::unlink("Arvale.ini");
-            QCOMPARE(::chdir(".."), 0);
-            QCOMPARE(::rmdir(folders[i].c_str()), 0);
-        }
         QCOMPARE(::chdir("/"), 0);
     }
 };
