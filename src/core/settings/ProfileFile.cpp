@@ -102,7 +102,7 @@ void ProfileFile::writeString(const QByteArray& section, const QByteArray& key,
         QByteArray updated;
         updated.reserve(valueStart + value.size());
         updated.append(old.first(valueStart)).append(value);
-        m_lines.setText(line, std::move(updated));
+        m_lines.setText(line, updated);
         m_dirty = true;
         return;
     }
@@ -114,7 +114,7 @@ void ProfileFile::writeString(const QByteArray& section, const QByteArray& key,
     QByteArray text;
     text.reserve(key.size() + 1 + value.size());
     text.append(key).append('=').append(value);
-    s->lines.push_back(m_lines.newLine(std::move(text), Kind::Key));
+    s->lines.push_back(m_lines.newLine(text, Kind::Key));
     s->hint = static_cast<int>(s->lines.size()) - 1;
     s->keys.insert(s->hint, nameHash(ProfileLines::trimmed(key))); // known to be absent
     m_dirty = true;
@@ -139,9 +139,6 @@ void ProfileFile::deleteKey(const QByteArray& section, const QByteArray& key)
     }
     Line& line = s->lines[static_cast<size_t>(s->keys.entryAt(slot))];
     line.deleted = true;
-    if (line.own >= 0) {
-        m_lines.setText(line, QByteArray());
-    }
     // A second line of the same key, if the file has one, is what reads see now.
     if (line.nextDuplicate >= 0) {
         Line& next = s->lines[static_cast<size_t>(line.nextDuplicate)];

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <limits>
+#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -90,22 +92,24 @@ ProfileLines::ProfileLines(QByteArray bytes) : m_bytes(std::move(bytes))
     parse();
 }
 
-void ProfileLines::setText(Line& line, QByteArray text)
+void ProfileLines::setText(Line& line, QByteArrayView text)
 {
-    if (line.own >= 0) {
-        m_store[static_cast<size_t>(line.own)] = std::move(text);
-    } else {
-        line.own = static_cast<int>(m_store.size());
-        m_store.push_back(std::move(text));
+    if (text.size() > std::numeric_limits<int>::max()) {
+        throw std::length_error("a line of 2 GiB or more");
     }
+    // A rewritten line's old text stays behind, unused: rewrites are few.
+    line.offset = m_store.size();
+    line.length = static_cast<int>(text.size());
+    line.stored = true;
+    m_store.append(text);
 }
 
-ProfileLines::Line ProfileLines::newLine(QByteArray text, Kind kind)
+ProfileLines::Line ProfileLines::newLine(QByteArrayView text, Kind kind)
 {
     Line line;
     line.kind = kind;
     line.eol = Eol::CrLf;
-    setText(line, std::move(text));
+    setText(line, text);
     return line;
 }
 

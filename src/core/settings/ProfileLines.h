@@ -28,18 +28,18 @@ public:
         Header
     };
 
-    // Lines are many: kept small, with 32-bit offsets (larger files are not read).
+    // Lines are many: kept small (no line of 2 GiB is read or written).
     struct Line
     {
-        int offset = 0; // into the bytes read, unless `own` is set
+        qsizetype offset = 0; // into the bytes read, or into the store when `stored`
         int length = 0;
-        int own = -1;           // index into the store of rewritten and new lines
         int nextDuplicate = -1; // next line of the section with the same key
         int lastDuplicate = -1; // on the first line of a key: the last such line
         Eol eol = Eol::CrLf;
         Kind kind = Kind::Other;
         bool deleted = false;
         bool shadowed = false; // an earlier line has the same key: reads never see this one
+        bool stored = false;   // rewritten or new
     };
 
     // A section's lines up to where a new key goes, and the lines after that
@@ -57,15 +57,14 @@ public:
 
     explicit ProfileLines(QByteArray bytes);
 
+    // Valid until the next setText or newLine.
     QByteArrayView text(const Line& line) const
     {
-        if (line.own >= 0) {
-            return m_store[static_cast<size_t>(line.own)];
-        }
-        return QByteArrayView(m_bytes).sliced(line.offset, line.length);
+        return QByteArrayView(line.stored ? m_store : m_bytes).sliced(line.offset, line.length);
     }
-    void setText(Line& line, QByteArray text);
-    Line newLine(QByteArray text, Kind kind);
+    // The text must not be a view of this object's own lines.
+    void setText(Line& line, QByteArrayView text);
+    Line newLine(QByteArrayView text, Kind kind);
 
     // The first section of that name, or null.
     Section* findSection(QByteArrayView name);
@@ -99,7 +98,9 @@ private:
     QByteArrayView keyName(const Section& section, int index) const;
 
     QByteArray m_bytes;
-    std::vector<QByteArray> m_store;
+    // Rewritten and new lines, one after the other: one allocation that
+    // grows, not one per line (a save of 100,000 entries writes 200,000).
+    QByteArray m_store;
     std::vector<Section> m_sections; // [0] holds the lines before the first header
     NameIndex m_sectionIndex;        // the first section of each name
 };
