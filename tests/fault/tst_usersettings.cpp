@@ -156,6 +156,7 @@ private Q_SLOTS:
         // No file anywhere, no argument: nothing is sent.
         const auto first = arvale.run({});
         QVERIFY(first.finished);
+        QVERIFY(first.datagrams.isEmpty());
         QCOMPARE(entries(bin), QStringList{name});
         if (config == Config::Unmakeable) {
             QCOMPARE(first.exitCode, 1);

@@ -90,7 +90,8 @@ while receiver:
         got.append(receiver.recv(4096))
     except BlockingIOError:
         break
-if want and got != [bytes.fromhex(want)]:
+# Nothing at all unless a packet is expected: never the default broadcast.
+if got != ([bytes.fromhex(want)] if want else []):
     print("received: " + repr([g.hex() for g in got]), file=sys.stderr)
     sys.exit(100)
 sys.exit(run.returncode)
