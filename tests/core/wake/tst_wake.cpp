@@ -72,8 +72,21 @@ private Q_SLOTS:
     void inChunks();
 
 private:
+    // What the sender has put out so far: exactly the packets for these
+    // MACs, in order.
+    void checkReceived(UdpSender& sender, const QByteArrayList& received);
+
     LoopbackReceiver m_receiver;
 };
+
+void TestWake::checkReceived(UdpSender& sender, const QByteArrayList& received)
+{
+    const auto datagrams = m_receiver.sentBefore(sender);
+    QVERIFY(datagrams);
+    QCOMPARE(datagrams->size(), received.size());
+    for (qsizetype i = 0; i < received.size(); ++i)
+        QCOMPARE(datagrams->at(i).data(), LoopbackReceiver::packetFor(received.at(i)));
+}
 
 void TestWake::initTestCase()
 {
@@ -236,11 +249,7 @@ void TestWake::realSends()
     }
     QCOMPARE(thrown, error);
 
-    const auto datagrams = m_receiver.sentBefore(sender);
-    QVERIFY(datagrams);
-    QCOMPARE(datagrams->size(), received.size());
-    for (qsizetype i = 0; i < received.size(); ++i)
-        QCOMPARE(datagrams->at(i).data(), LoopbackReceiver::packetFor(received.at(i)));
+    checkReceived(sender, received);
 }
 
 void TestWake::inChunks_data()
@@ -299,11 +308,7 @@ void TestWake::inChunks()
     else if (error.isNull())
         QCOMPARE(asks, entries.size());
 
-    const auto datagrams = m_receiver.sentBefore(sender);
-    QVERIFY(datagrams);
-    QCOMPARE(datagrams->size(), received.size());
-    for (qsizetype i = 0; i < received.size(); ++i)
-        QCOMPARE(datagrams->at(i).data(), LoopbackReceiver::packetFor(received.at(i)));
+    checkReceived(sender, received);
 }
 
 ARVALE_LOOPBACK_TEST_MAIN(TestWake)
