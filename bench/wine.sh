@@ -23,15 +23,6 @@ cp "$exe" "$work/Arvale.exe"
 cat >"$work/measure.sh" <<'INNER'
 set -euo pipefail
 work=$1
-ip link set lo up
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$work/display")
-wineserver -f -p 2>/dev/null &
-trap 'wineserver -k 2>/dev/null; kill $xvfb 2>/dev/null' EXIT
-sleep 1
-wineboot -u >/dev/null 2>&1
 cd "$work"
 # Start to end of a run whose window shows and paints once after /EXIT (the
 # figure that holds a painted window); the same run headless; and Wine's own
@@ -43,10 +34,7 @@ hyperfine -N --warmup 3 --runs 20 --export-json "$work/hyperfine.json" \
 INNER
 
 export WINEPREFIX=$repo/build-windows/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-wineserver -k 2>/dev/null || true
-ns=(unshare -n)
-[ "$(id -u)" -eq 0 ] || ns=(unshare -rn)
-"${ns[@]}" bash "$work/measure.sh" "$work"
+scripts/windows/wine-run.sh "$work/measure.sh" "$work"
 
 size=$(stat -c %s "$exe")
 row() {

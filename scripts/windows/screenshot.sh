@@ -32,13 +32,6 @@ printf '%s\r\n' '[Last]' 'Top=12' 'Left=12' 'Host=127.0.0.1' 'Name=Lab 2' 'Mac=0
 cat >"$work/shoot.sh" <<'INNER'
 set -euo pipefail
 work=$1
-ip link set lo up
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$work/display")
-trap 'wineserver -k 2>/dev/null; kill $xvfb 2>/dev/null' EXIT
-wineboot -u >/dev/null 2>&1
 wine explorer /desktop=shot,640x480 "Z:$(echo "$work" | tr / '\\')\\Arvale.exe" &
 pid=$!
 sleep 8 # start and first paint, with time to spare under Wine
@@ -47,10 +40,7 @@ kill "$pid" 2>/dev/null || true
 INNER
 
 export WINEPREFIX=$repo/build-windows/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-wineserver -k 2>/dev/null || true
-ns=(unshare -n)
-[ "$(id -u)" -eq 0 ] || ns=(unshare -rn)
 LANG=${ARVALE_WINE_LOCALE:-zh_TW.UTF-8} LC_ALL=${ARVALE_WINE_LOCALE:-zh_TW.UTF-8} \
-  "${ns[@]}" bash "$work/shoot.sh" "$work"
+  scripts/windows/wine-run.sh "$work/shoot.sh" "$work"
 /usr/bin/convert "$work/desktop.png" -trim +repage docs/screenshot-windows.png
 echo docs/screenshot-windows.png
