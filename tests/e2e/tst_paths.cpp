@@ -3,10 +3,10 @@
 // exactly as anywhere else. A program that cannot learn its own path (one
 // longer than the system will name) stops before it sends or writes anything.
 #include "ArvaleRun.h"
+#include "ByteFiles.h"
 #include "LoopbackNamespace.h"
 #include "SettingsText.h"
 
-#include <QDir>
 #include <QFile>
 #include <QHostAddress>
 #include <QNetworkDatagram>
@@ -42,33 +42,10 @@ std::string bytesOf(const QByteArray& text)
     return std::string(text.constData(), size_t(text.size()));
 }
 
-bool writeFile(const std::string& path, const QByteArray& bytes)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
-    return ::close(fd) == 0 && written;
-}
-
-QByteArray readFile(const std::string& path)
-{
-    QByteArray bytes;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return QByteArray("<none>");
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
-        bytes.append(buffer, n);
-    ::close(fd);
-    return bytes;
-}
-
-bool copyExecutable(const std::string& to)
+QByteArray executableBytes()
 {
     QFile from(QStringLiteral(ARVALE_EXECUTABLE));
-    return from.open(QIODevice::ReadOnly) && writeFile(to, from.readAll()) &&
-           ::chmod(to.c_str(), 0755) == 0;
+    return from.open(QIODevice::ReadOnly) ? from.readAll() : QByteArray();
 }
 
 // Runs `./Arvale` after walking into the folder one name at a time, so that
@@ -121,7 +98,7 @@ Outcome runIn(const std::vector<std::string>& folders, const std::string& cwd,
     outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     // The sanitizer build's runtime warns of an executable it cannot name
     // either; that line is not the program's.
-    for (const QByteArray& line : readFile(errPath).split('\n')) {
+    for (const QByteArray& line : readBytes(QByteArray::fromStdString(errPath)).split('\n')) {
         if (!line.startsWith("==") || !line.contains("==WARNING: "))
             outcome.standardError += line + '\n';
     }
@@ -151,32 +128,26 @@ private Q_SLOTS:
         QFETCH(QByteArray, folder);
         QTemporaryDir base;
         QTemporaryDir elsewhere;
-        const std::string dir = bytesOf(QFile::encodeName(base.path())) + '/' + bytesOf(folder);
-        QCOMPARE(::mkdir(dir.c_str(), 0755), 0);
+        const QByteArray dir = QFile::encodeName(base.path()) + '/' + folder;
+        QCOMPARE(::mkdir(dir.constData(), 0755), 0);
         // QTemporaryDir names its contents as text and cannot remove these.
-        const auto cleanup = qScopeGuard([&] {
-            for (const char* file : {"/Arvale", "/Arvale.ini", "/Arvale.ini.lock"})
-                ::unlink((dir + file).c_str());
-            ::rmdir(dir.c_str());
-        });
-        QVERIFY(copyExecutable(dir + "/Arvale"));
+        const auto cleanup = qScopeGuard([&] { removeTree(dir); });
+        QVERIFY(writeBytes(dir + "/Arvale", executableBytes(), 0755));
         const QByteArray before = loopbackSettings({"001122334455=Lab"}, {"001122334455=1"});
-        QVERIFY(writeFile(dir + "/Arvale.ini", before));
+        QVERIFY(writeBytes(dir + "/Arvale.ini", before));
 
-        const std::string cwd = bytesOf(QFile::encodeName(elsewhere.path()));
-        const Outcome run =
-            runIn({dir}, cwd, {"0123456789AB", "/WAKEUP", "/EXIT"},
-                  bytesOf(QFile::encodeName(elsewhere.filePath(QStringLiteral("err")))));
+        const QByteArray cwd = QFile::encodeName(elsewhere.path());
+        const Outcome run = runIn({bytesOf(dir)}, bytesOf(cwd),
+                                  {"0123456789AB", "/WAKEUP", "/EXIT"}, bytesOf(cwd + "/err"));
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.standardError, QByteArray());
         QCOMPARE(run.datagrams, (QList<QByteArray>{magicPacketFor("0123456789AB"),
                                                    magicPacketFor("001122334455")}));
         // Its own file, saved in place; nothing in the folder it ran from.
-        QCOMPARE(readFile(dir + "/Arvale.ini"),
+        QCOMPARE(readBytes(dir + "/Arvale.ini"),
                  settingsText("127.0.0.1", {"001122334455=Lab"}, {"001122334455=1"},
                               "Top=-1\r\nLeft=-1\r\nName=\r\nMac=\r\n"));
-        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-                 QStringList{QStringLiteral("err")});
+        QCOMPARE(folderEntries(cwd), QList<QByteArray>{"err"});
     }
 
     // Deeper than PATH_MAX: the kernel will not name the executable, so no
@@ -184,47 +155,28 @@ private Q_SLOTS:
     void pathLongerThanTheSystemNames()
     {
         QTemporaryDir base;
-        std::vector<std::string> folders{bytesOf(QFile::encodeName(base.path()))};
-        // QTemporaryDir cannot remove what it cannot name whole: take the
-        // deep end away from the inside, whatever the test got to.
-        const auto cleanup = qScopeGuard([&] {
-            size_t depth = 0;
-            if (::chdir(folders.front().c_str()) == 0) {
-                while (depth + 1 < folders.size() && ::chdir(folders[depth + 1].c_str()) == 0)
-                    ++depth;
-            }
-            ::unlink("Arvale");
-            ::unlink("Arvale.ini");
-            for (; depth >= 1 && ::chdir("..") == 0; --depth)
-                ::rmdir(folders[depth].c_str());
-            [[maybe_unused]] const int ignored = ::chdir("/");
-        });
-        const std::string name(200, 'd');
-        size_t length = folders.front().size();
-        QCOMPARE(::chdir(folders.front().c_str()), 0);
-        while (length <= PATH_MAX + 200) {
-            QCOMPARE(::mkdir(name.c_str(), 0755), 0);
-            folders.push_back(name);
-            QCOMPARE(::chdir(name.c_str()), 0);
-            length += name.size() + 1;
-        }
-        QVERIFY(copyExecutable("Arvale"));
+        const QByteArray root = QFile::encodeName(base.path());
+        const QByteArray deep = makeDeepFolder(root, PATH_MAX + 200);
+        QVERIFY(!deep.isEmpty());
+        // QTemporaryDir cannot remove what it cannot name whole.
+        const QByteArray relative = deep.mid(root.size() + 1);
+        const auto cleanup =
+            qScopeGuard([&] { removeTree(root + '/' + relative.left(relative.indexOf('/'))); });
+        QVERIFY(writeBytesBelow(root, relative + "/Arvale", executableBytes(), 0755));
         const QByteArray before = loopbackSettings({"001122334455=Lab"}, {"001122334455=1"});
-        QVERIFY(writeFile("Arvale.ini", before));
-        QVERIFY(::chdir("/") == 0);
+        QVERIFY(writeBytesBelow(root, relative + "/Arvale.ini", before));
 
+        std::vector<std::string> folders{bytesOf(root)};
+        for (const QByteArray& name : relative.split('/'))
+            folders.push_back(bytesOf(name));
         const Outcome run = runIn(folders, std::string(), {"0123456789AB", "/WAKEUP", "/EXIT"},
-                                  bytesOf(QFile::encodeName(base.path())) + "/err");
+                                  bytesOf(root + "/err"));
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.standardError, "Arvale: Unable to find the program's own path: " +
                                         QByteArray(std::strerror(ENAMETOOLONG)) + ".\n");
         QVERIFY(run.datagrams.isEmpty());
-
-        // Nothing written: walk back in to read the file.
-        for (const std::string& folder : folders)
-            QCOMPARE(::chdir(folder.c_str()), 0);
-        QCOMPARE(readFile("Arvale.ini"), before);
-        QCOMPARE(::chdir("/"), 0);
+        // Nothing written.
+        QCOMPARE(readBytesBelow(root, relative + "/Arvale.ini"), before);
     }
 };
 

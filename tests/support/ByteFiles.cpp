@@ -122,9 +122,10 @@ QByteArray readBytes(const QByteArray& path)
     return readFd(fd);
 }
 
-bool writeBytes(const QByteArray& path, const QByteArray& bytes)
+bool writeBytes(const QByteArray& path, const QByteArray& bytes, int mode)
 {
-    return writeFd(::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644), bytes);
+    return writeFd(::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode_t(mode)),
+                   bytes);
 }
 
 QList<QByteArray> folderEntries(const QByteArray& folder)
@@ -215,13 +216,15 @@ QByteArray makeDeepFolder(const QByteArray& base, qsizetype length)
     return path;
 }
 
-bool writeBytesBelow(const QByteArray& base, const QByteArray& relative, const QByteArray& bytes)
+bool writeBytesBelow(const QByteArray& base, const QByteArray& relative, const QByteArray& bytes,
+                     int mode)
 {
     QByteArray name;
     const int dirFd = openParentBelow(base, relative, &name);
     if (dirFd < 0)
         return false;
-    const int fd = openat(dirFd, name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd =
+        openat(dirFd, name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode_t(mode));
     ::close(dirFd);
     return writeFd(fd, bytes);
 }
@@ -248,7 +251,7 @@ QByteArray readBytes(const QByteArray&)
 {
     return QByteArrayLiteral("<no file>");
 }
-bool writeBytes(const QByteArray&, const QByteArray&)
+bool writeBytes(const QByteArray&, const QByteArray&, int)
 {
     return false;
 }
@@ -269,7 +272,7 @@ QByteArray makeDeepFolder(const QByteArray&, qsizetype)
 {
     return QByteArray();
 }
-bool writeBytesBelow(const QByteArray&, const QByteArray&, const QByteArray&)
+bool writeBytesBelow(const QByteArray&, const QByteArray&, const QByteArray&, int)
 {
     return false;
 }

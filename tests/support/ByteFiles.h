@@ -10,7 +10,8 @@
 // Unix only; elsewhere every call fails.
 
 QByteArray readBytes(const QByteArray& path); // "<no file>" when it cannot be read
-bool writeBytes(const QByteArray& path, const QByteArray& bytes);
+// A new file gets `mode` (less the umask).
+bool writeBytes(const QByteArray& path, const QByteArray& bytes, int mode = 0644);
 // The names in a folder, sorted; dot entries left out.
 QList<QByteArray> folderEntries(const QByteArray& folder);
 
@@ -38,7 +39,8 @@ QByteArray fileState(const QByteArray& path);
 // no single call takes such a path); its path. Empty on failure.
 QByteArray makeDeepFolder(const QByteArray& base, qsizetype length);
 // Writes a file at the end of a path of any length, relative to `base`.
-bool writeBytesBelow(const QByteArray& base, const QByteArray& relative, const QByteArray& bytes);
+bool writeBytesBelow(const QByteArray& base, const QByteArray& relative, const QByteArray& bytes,
+                     int mode = 0644);
 QByteArray readBytesBelow(const QByteArray& base, const QByteArray& relative);
 // Removes a tree of any depth.
 bool removeTree(const QByteArray& path);
