@@ -89,28 +89,41 @@ ArvaleRun::Process ArvaleRun::start(const QList<QByteArray>& arguments, Display 
     std::wstring wideCommandLine = fromAnsi(commandLine);
     std::vector<wchar_t> environment = environmentFor(display);
 
-    const HANDLE in = inheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
-    const HANDLE out = inheritable(QDir::toNativeSeparators(stdoutPath()).toStdWString(),
-                                   GENERIC_WRITE, CREATE_ALWAYS);
-    const HANDLE err = inheritable(QDir::toNativeSeparators(stderrPath()).toStdWString(),
-                                   GENERIC_WRITE, CREATE_ALWAYS);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = in;
-    startup.hStdOutput = out;
-    startup.hStdError = err;
-    PROCESS_INFORMATION info{};
     const std::wstring application = program.toStdWString();
-    const BOOL started =
-        CreateProcessW(application.c_str(), wideCommandLine.data(), nullptr, nullptr, TRUE,
-                       CREATE_UNICODE_ENVIRONMENT, environment.data(), nullptr, &startup, &info);
-    const DWORD error = GetLastError();
-    CloseHandle(in);
-    CloseHandle(out);
-    CloseHandle(err);
-    if (!started)
-        qFatal("CreateProcess failed: error %lu", error);
+    PROCESS_INFORMATION info{};
+    // Wine now and then fails to start a process at all (ERROR_INTERNAL_ERROR,
+    // before the program's first instruction, what it printed in the stderr
+    // file); Windows does not. That is not the program's fault: try again.
+    for (int attempt = 1;; ++attempt) {
+        const HANDLE in = inheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
+        const HANDLE out = inheritable(QDir::toNativeSeparators(stdoutPath()).toStdWString(),
+                                       GENERIC_WRITE, CREATE_ALWAYS);
+        const HANDLE err = inheritable(QDir::toNativeSeparators(stderrPath()).toStdWString(),
+                                       GENERIC_WRITE, CREATE_ALWAYS);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = in;
+        startup.hStdOutput = out;
+        startup.hStdError = err;
+        const BOOL started =
+            CreateProcessW(application.c_str(), wideCommandLine.data(), nullptr, nullptr, TRUE,
+                           CREATE_UNICODE_ENVIRONMENT, environment.data(), nullptr, &startup, &info);
+        const DWORD error = GetLastError();
+        CloseHandle(in);
+        CloseHandle(out);
+        CloseHandle(err);
+        if (started)
+            break;
+        QFile printed(stderrPath());
+        const QByteArray said = printed.open(QIODevice::ReadOnly) ? printed.readAll() : QByteArray();
+        if (error != ERROR_INTERNAL_ERROR || attempt == 3)
+            qFatal("CreateProcess failed: error %lu; the start printed: %s", error,
+                   said.constData());
+        qWarning("CreateProcess failed with error %lu, trying again; the start printed: %s", error,
+                 said.constData());
+        Sleep(500);
+    }
     CloseHandle(info.hThread);
     return info.hProcess;
 }
