@@ -3,16 +3,17 @@
 // reload must give what the writes say, and every key they did not touch
 // must read as it did before.
 //
+// The file lives in memory (MemoryStorage): the save is the program's own,
+// only the write to disk is left out, which tst_profilefile covers.
+//
 // Input: the last two bytes give the length of the file, taken from the
 // front; the rest drives the operations.
+#include "MemoryStorage.h"
 #include "core/settings/ProfileFile.h"
 #include "core/settings/ProfileInteger.h"
 
 #include <QByteArray>
-#include <QDir>
-#include <QFile>
 #include <QList>
-#include <QTemporaryDir>
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -192,33 +193,45 @@ QByteArray shown(const QByteArray& text)
     std::abort();
 }
 
-// What reads see of one section: each key's number of lines, by the name
-// the file matches it by.
-using KeyLines = std::map<QByteArray, int>;
+// What reads see of one key of a section: its number of lines and the
+// value a lookup gives.
+struct KeyState
+{
+    int lines = 0;
+    QByteArray value;
+};
 
-// One pass over a section. The walk gives each key the value a lookup
-// gives. Any value may be read as a
-// number: one that is one must read the same once written. The keys'
-// names go into `pool` when one is given.
-KeyLines walk(const ProfileFile& file, const QByteArray& section, std::vector<QByteArray>* pool)
+// What reads see of one section, by the name the file matches each key by.
+using KeyLines = std::map<QByteArray, KeyState>;
+
+// One pass over a section. With `lookups`, the walk must give each key the
+// value a lookup gives, and any value that is a number must read the same
+// once written; the keys' names go into `pool` when one is given.
+KeyLines walk(const ProfileFile& file, const QByteArray& section, bool lookups,
+              std::vector<QByteArray>* pool)
 {
     KeyLines lines;
     file.readSection(section, [&](QByteArrayView key, QByteArrayView value) {
         // Lives as long as the walk's view: no copy per key.
         const QByteArray name = QByteArray::fromRawData(key.data(), key.size());
-        const QByteArray read = file.readString(section, name, kAbsent);
-        if (read != value) {
-            fail("the walk and a lookup disagree", section, name, value.toByteArray(), read);
-        }
-        int number = 0;
-        if (parseProfileInteger(read, &number)) {
-            int again = ~number;
-            if (!parseProfileInteger(QByteArray::number(number), &again) || again != number) {
-                fail("a number does not read back", section, name, read,
-                     QByteArray::number(number));
+        if (lookups) {
+            const QByteArray read = file.readString(section, name, kAbsent);
+            if (read != value) {
+                fail("the walk and a lookup disagree", section, name, value.toByteArray(), read);
+            }
+            int number = 0;
+            if (parseProfileInteger(read, &number)) {
+                int again = ~number;
+                if (!parseProfileInteger(QByteArray::number(number), &again) || again != number) {
+                    fail("a number does not read back", section, name, read,
+                         QByteArray::number(number));
+                }
             }
         }
-        ++lines[nameId(name)];
+        KeyState& state = lines[nameId(name)];
+        if (state.lines++ == 0) {
+            state.value = value.toByteArray();
+        }
         if (pool) {
             pool->push_back(keyName(name));
         }
@@ -241,20 +254,6 @@ void checkTouched(const ProfileFile& file, const Id& id, const Touched& t, const
     }
 }
 
-// On tmpfs, where the save's fsyncs cost no disk: the writer is the real
-// one, temporary file and rename, at memory's speed.
-QString filePath()
-{
-    static const QString base =
-        QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-    static QTemporaryDir dir(base + QStringLiteral("/fuzz_profilefile-XXXXXX"));
-    if (!dir.isValid()) {
-        std::fprintf(stderr, "fuzz_profilefile: no temporary folder\n");
-        std::abort();
-    }
-    return dir.filePath(QStringLiteral("Arvale.ini"));
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -265,21 +264,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray bytes(fileText.data(), static_cast<qsizetype>(fileText.size()));
     const bool exists = input.ConsumeIntegralInRange<int>(0, 15) != 0;
 
-    const QString path = filePath();
-    const std::filesystem::path bytesPath = QFile::encodeName(path).toStdString();
-    {
-        QFile file(path);
-        if (!exists) {
-            file.remove();
-        } else if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-                   file.write(bytes) != bytes.size()) {
-            std::fprintf(stderr, "fuzz_profilefile: cannot write %s\n", qPrintable(path));
-            std::abort();
-        }
+    const std::filesystem::path path("Arvale.ini");
+    if (exists) {
+        MemoryStorage::put(path, bytes);
+    } else {
+        MemoryStorage::remove(path);
     }
 
-    const ProfileFile before(bytesPath); // never written: the file as it was
-    ProfileFile file(bytesPath);
+    ProfileFile file(path);
 
     std::vector<QByteArray> sections{"Last", "MacList", "CheckList"};
     for (const QByteArray& name : headerNames(bytes)) {
@@ -287,12 +279,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::vector<QByteArray> keys{"Top", "Left", "Host", "Mac", "Name", "0123456789AA", "a b", ""};
     // Each section as it was, walked once whatever the number of its names.
-    std::map<QByteArray, KeyLines> beforeLines;
+    // A section no operation has touched yet is still as it was.
+    std::map<QByteArray, KeyLines> before;
     const auto linesBefore = [&](const QByteArray& section,
                                  std::vector<QByteArray>* pool) -> const KeyLines& {
-        auto [it, isNew] = beforeLines.try_emplace(nameId(section));
+        auto [it, isNew] = before.try_emplace(nameId(section));
         if (isNew) {
-            it->second = walk(before, section, pool);
+            it->second = walk(file, section, true, pool);
         }
         return it->second;
     };
@@ -321,10 +314,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const Id id{nameId(section), nameId(key)};
         auto [it, isNew] = touched.try_emplace(id);
         Touched& t = it->second;
+        const KeyLines& lines = linesBefore(section, nullptr);
         if (isNew) {
-            const KeyLines& lines = linesBefore(section, nullptr);
             const auto found = lines.find(id.second);
-            t.lines = found == lines.end() ? 0 : found->second;
+            t.lines = found == lines.end() ? 0 : found->second.lines;
         }
 
         if (kind == 4) {
@@ -377,15 +370,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     file.flush();
-    if (touched.empty()) {
-        QFile written(path);
-        const QByteArray now = written.open(QIODevice::ReadOnly) ? written.readAll() : kAbsent;
-        if (exists ? now != bytes : written.exists()) {
-            fail("a file only read was rewritten", {}, {}, now, bytes);
-        }
+    if (touched.empty() && MemoryStorage::writes(path) != 0) {
+        fail("a file only read was written", {}, {}, MemoryStorage::get(path).value_or(kAbsent),
+             exists ? bytes : kAbsent);
     }
 
-    const ProfileFile after(bytesPath);
+    const ProfileFile after(path);
     for (const auto& [id, t] : touched) {
         checkTouched(after, id, t, "a write does not read back after the reload");
     }
@@ -394,26 +384,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         sectionsById.try_emplace(nameId(section), section);
     }
     for (const auto& [sectionId, section] : sectionsById) {
-        std::map<QByteArray, std::pair<int, int>> lines; // key -> lines before, after
-        for (const auto& [key, count] : linesBefore(section, nullptr)) {
-            lines[key].first = count;
+        const KeyLines& was = before.at(sectionId);
+        const KeyLines is = walk(after, section, false, nullptr);
+        std::map<QByteArray, std::pair<const KeyState*, const KeyState*>> keysById;
+        for (const auto& [key, state] : was) {
+            keysById[key].first = &state;
         }
-        for (const auto& [key, count] : walk(after, section, nullptr)) {
-            lines[key].second = count;
+        for (const auto& [key, state] : is) {
+            keysById[key].second = &state;
         }
-        for (const auto& [key, count] : lines) {
+        for (const auto& [key, states] : keysById) {
+            const auto& [old, now] = states;
+            const int linesNow = now ? now->lines : 0;
             const auto t = touched.find(Id{sectionId, key});
             if (t != touched.end()) {
-                if (count.second != t->second.lines) {
+                if (linesNow != t->second.lines) {
                     fail("a key has another number of lines after the reload", section, key,
-                         QByteArray::number(count.second), QByteArray::number(t->second.lines));
+                         QByteArray::number(linesNow), QByteArray::number(t->second.lines));
                 }
                 continue;
             }
-            const QByteArray read = after.readString(section, key, kAbsent);
-            const QByteArray old = before.readString(section, key, kAbsent);
-            if (read != old || count.first != count.second) {
-                fail("a key no operation touched changed", section, key, read, old);
+            if (!old || !now || old->lines != now->lines || old->value != now->value) {
+                fail("a key no operation touched changed", section, key,
+                     now ? now->value : kAbsent, old ? old->value : kAbsent);
             }
         }
     }

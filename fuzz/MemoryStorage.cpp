@@ -1,0 +1,71 @@
+// ProfileStorage over MemoryStorage: what a save writes is exactly what it
+// would write to disk; only the durable write itself is left out.
+#include "MemoryStorage.h"
+
+#include "core/settings/ProfileStorage.h"
+
+#include <map>
+#include <string>
+
+namespace {
+
+struct File
+{
+    std::optional<QByteArray> bytes;
+    int writes = 0;
+};
+
+std::map<std::filesystem::path, File>& files()
+{
+    static std::map<std::filesystem::path, File> all;
+    return all;
+}
+
+} // namespace
+
+void MemoryStorage::put(const std::filesystem::path& file, const QByteArray& bytes)
+{
+    files()[file] = File{bytes, 0};
+}
+
+void MemoryStorage::remove(const std::filesystem::path& file)
+{
+    files()[file] = File{};
+}
+
+std::optional<QByteArray> MemoryStorage::get(const std::filesystem::path& file)
+{
+    const auto found = files().find(file);
+    return found == files().end() ? std::nullopt : found->second.bytes;
+}
+
+int MemoryStorage::writes(const std::filesystem::path& file)
+{
+    const auto found = files().find(file);
+    return found == files().end() ? 0 : found->second.writes;
+}
+
+std::optional<QByteArray> ProfileStorage::read(const std::filesystem::path& file)
+{
+    return MemoryStorage::get(file);
+}
+
+bool ProfileStorage::replace(const std::filesystem::path& file, const QByteArray& text)
+{
+    File& stored = files()[file];
+    stored.bytes = text;
+    ++stored.writes;
+    return true;
+}
+
+std::string ProfileStorage::fullPathText(const std::filesystem::path& file)
+{
+    return file.string();
+}
+
+std::runtime_error ProfileStorage::writeError(const std::filesystem::path& file,
+                                              const std::string& reason)
+{
+    return std::runtime_error("Unable to write to " + fullPathText(file) +
+                              (reason.empty() ? std::string() : ": " + reason));
+}
