@@ -405,8 +405,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 continue;
             }
             if (!old || !now || old->lines != now->lines || old->value != now->value) {
-                fail("a key no operation touched changed", section, key,
-                     now ? now->value : kAbsent, old ? old->value : kAbsent);
+                fail("a key no operation touched changed", section, key, now ? now->value : kAbsent,
+                     old ? old->value : kAbsent);
             }
         }
     }
