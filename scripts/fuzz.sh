@@ -3,7 +3,8 @@
 # ARVALE_FUZZ_SECONDS (default 60), or for ARVALE_FUZZ_RUNS executions when
 # that is set (a campaign), one target after the other, starting from a copy
 # of its seeds in fuzz/corpus/. ARVALE_FUZZ_JOBS processes (default 1) share
-# a target's corpus and its runs. Exits non-zero on any finding: crash,
+# a target's corpus and its runs; ARVALE_FUZZ_ARGS adds libFuzzer options
+# (e.g. -max_len=4096). Exits non-zero on any finding: crash,
 # sanitizer report, leak, timeout or running out of memory; the inputs that
 # caused it are kept in build-fuzz/findings/<target>/.
 set -euo pipefail
@@ -20,6 +21,7 @@ flags=(-DCMAKE_CXX_COMPILER=clang++ -DARVALE_FUZZ=ON -DARVALE_BUILD_TESTS=OFF
 [ "${CI:-}" = true ] && flags+=(-DARVALE_WERROR=ON)
 # ARVALE_FUZZ_TARGETS picks some of them, by name without fuzz_.
 read -r -a targets <<<"${ARVALE_FUZZ_TARGETS:-profilefile cutcommandline}"
+read -r -a extra <<<"${ARVALE_FUZZ_ARGS:-}"
 
 cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
 cmake --build "$dir" -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
@@ -42,7 +44,7 @@ for target in "${targets[@]}"; do
   pids=()
   for job in $(seq "$jobs"); do
     "$dir/fuzz/fuzz_$target" "${limit[@]}" -timeout=10 -rss_limit_mb=1536 \
-      -malloc_limit_mb=256 -print_final_stats=1 -artifact_prefix="$findings/" \
+      -malloc_limit_mb=256 -print_final_stats=1 -artifact_prefix="$findings/" "${extra[@]}" \
       "$run/corpus" >"$run/log.$job" 2>&1 &
     pids+=($!)
   done
