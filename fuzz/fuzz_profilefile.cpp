@@ -142,11 +142,11 @@ std::vector<QByteArray> headerNames(const QByteArray& bytes)
         while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') {
             ++end;
         }
-        const QByteArray line = bytes.sliced(pos, end - pos);
+        const QByteArrayView line = QByteArrayView(bytes).sliced(pos, end - pos);
         const qsizetype open = line.indexOf('[');
         const qsizetype close = line.lastIndexOf(']');
         if (open >= 0 && close > open) {
-            names.push_back(line.sliced(open + 1, close - open - 1));
+            names.push_back(line.sliced(open + 1, close - open - 1).toByteArray());
         }
         pos = end + 1;
     }
