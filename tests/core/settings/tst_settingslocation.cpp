@@ -118,6 +118,7 @@ private:
 Q_DECLARE_METATYPE(Beside)
 Q_DECLARE_METATYPE(Xdg)
 Q_DECLARE_METATYPE(Where)
+Q_DECLARE_METATYPE(SettingsPlace)
 
 class TestSettingsLocation : public QObject
 {
@@ -166,6 +167,9 @@ private Q_SLOTS:
         QTest::newRow("not UTF-8: only ASCII letters lower-cased")
             << QByteArray("/x/\xFF\xFETOOL\xC4X.bin") << QByteArray("/x/\xFF\xFETOOL\xC4X.ini")
             << QByteArray("\xFF\xFEtool\xC4x");
+        QTest::newRow("not UTF-8 after the first dot: the title still is")
+            << QByteArray("/x/\xC3\x84\xC3\x84RG.\xFF.bin")
+            << QByteArray("/x/\xC3\x84\xC3\x84RG.\xFF.ini") << QByteArray("\xC3\x84\xC3\xA4rg");
 #endif
     }
 
@@ -181,6 +185,7 @@ private Q_SLOTS:
 #ifndef Q_OS_WIN
     void location_data()
     {
+        QTest::addColumn<SettingsPlace>("place");
         QTest::addColumn<QByteArray>("name");
         QTest::addColumn<Beside>("beside");
         QTest::addColumn<bool>("folderReadOnly");
@@ -192,8 +197,10 @@ private Q_SLOTS:
         const QByteArray arvale("Arvale");
         const QByteArray ini("Arvale/Arvale.ini");
         const auto row = [](const char* tag, const QByteArray& name, Beside beside, bool readOnly,
-                            Xdg xdg, Where where, const QByteArray& expected) {
-            QTest::newRow(tag) << name << beside << readOnly << xdg << true << where << expected;
+                            Xdg xdg, Where where, const QByteArray& expected,
+                            SettingsPlace place = SettingsPlace::BesideWhereItCan) {
+            QTest::newRow(tag) << place << name << beside << readOnly << xdg << true << where
+                               << expected;
         };
         // The file beside the executable serves whenever it is there.
         row("no file, folder writable", arvale, Beside::Missing, false, Xdg::Absolute,
@@ -223,14 +230,23 @@ private Q_SLOTS:
         row("name not UTF-8", "\xFF\xFEWAKE", Beside::Missing, true, Xdg::Absolute,
             Where::XdgConfigHome, "\xFF\xFEwake/\xFF\xFEWAKE.ini");
         QTest::newRow("HOME unset too: the password entry's home")
-            << arvale << Beside::Missing << true << Xdg::Unset << false << Where::PasswordHomeConfig
-            << ini;
+            << SettingsPlace::BesideWhereItCan << arvale << Beside::Missing << true << Xdg::Unset
+            << false << Where::PasswordHomeConfig << ini;
+        // The packaged build: the user's own file, whatever lies beside.
+        const SettingsPlace perUser = SettingsPlace::PerUser;
+        row("per user: file beside, folder writable", arvale, Beside::Writable, false,
+            Xdg::Absolute, Where::XdgConfigHome, ini, perUser);
+        row("per user: no file, folder writable, HOME", arvale, Beside::Missing, false, Xdg::Unset,
+            Where::HomeConfig, ini, perUser);
+        row("per user: renamed copy, folder read-only", "MyTool.Setup", Beside::Missing, true,
+            Xdg::Absolute, Where::XdgConfigHome, "Mytool/MyTool.ini", perUser);
     }
 
     // The executable lies in a Big5-named folder inside `ro`, which the
     // read-only rows mount read-only over itself.
     void location()
     {
+        QFETCH(SettingsPlace, place);
         QFETCH(QByteArray, name);
         QFETCH(Beside, beside);
         QFETCH(bool, folderReadOnly);
@@ -321,7 +337,7 @@ private Q_SLOTS:
             break;
         }
         }
-        QCOMPARE(bytesOf(settingsPathFor(executable)), bytesOf(expected));
+        QCOMPARE(bytesOf(settingsPathFor(executable, place)), bytesOf(expected));
         // Deciding creates nothing: only the save at exit does.
         QVERIFY(!fs::exists(xdgHome));
         QVERIFY(!fs::exists(home));
