@@ -3,12 +3,13 @@
 # prints the .deb's path as its last line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# dpkg-shlibdeps (dpkg-dev) and file compute the dependencies; the rest checks
-# the package, its desktop files and its man page.
-scripts/setup.sh dpkg-dev file lintian desktop-file-utils appstream groff-base man-db
+scripts/setup.sh package
 
 dir=build-package
-flags=(-DCMAKE_BUILD_TYPE=Release -DARVALE_BUILD_TESTS=OFF)
+# Installed under /usr, the program keeps each user's settings in the user's
+# configuration folder; the benchmarks are not part of it.
+flags=(-DCMAKE_BUILD_TYPE=Release -DARVALE_BUILD_TESTS=OFF -DARVALE_BUILD_BENCHMARKS=OFF
+  -DARVALE_PER_USER_SETTINGS=ON)
 [ "${CI:-}" = true ] && flags+=(-DARVALE_WERROR=ON)
 # Debian's own hardening flags, all of them, as its packaging tools can give.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all

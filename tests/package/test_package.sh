@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The Debian package as a user gets it: built and checked, installed with
-# apt-get, run headless by an unprivileged user with a fresh home folder and
-# no settings file anywhere, then removed. Needs root; leaves the machine's
+# The Debian package as users get it: built and checked, installed with
+# apt-get, run headless by root and by an unprivileged user, each with a fresh
+# home folder and no settings file anywhere, then purged. Each keeps a file of
+# their own in ~/.config, none reads the other's, and nothing is written
+# under /usr, nor left there by the purge. Needs root; leaves the machine's
 # packages and users as it found them.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -38,7 +40,10 @@ added=()
 cleanup() {
   set +e
   if [ "$installed" = 1 ]; then
-    DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq arvale "${added[@]}" >/dev/null
+    DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq arvale >/dev/null
+  fi
+  if ((${#added[@]})); then
+    DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq "${added[@]}" >/dev/null
   fi
   id "$user" >/dev/null 2>&1 && userdel "$user"
   rm -rf "$work"
@@ -62,14 +67,18 @@ man -l /usr/share/man/man1/arvale.1.gz 2>&1 >/dev/null | grep . && fail "man -l 
 pass "installed: /usr/bin/Arvale, /usr/bin/arvale, desktop entry, metainfo, man page"
 
 home=$work/home
-mkdir "$home"
+root_home=$work/root-home
+mkdir "$home" "$root_home"
+chmod 700 "$root_home"
 useradd --no-create-home --home-dir "$home" --shell /bin/sh --user-group "$user"
 chown "$user:$user" "$home"
 chmod 700 "$home"
 settings=$home/.config/Arvale/Arvale.ini
+root_settings=$root_home/.config/Arvale/Arvale.ini
 
-# Runs the installed program as the user, with a clean environment and no
-# display, inside a network namespace that has only loopback.
+# Runs the installed program as the user, or as root, with a clean
+# environment, a home of its own and no display, inside a network namespace
+# that has only loopback.
 cat >"$work/run.py" <<'PY'
 import os, socket, subprocess, sys
 user, home, want = sys.argv[1], sys.argv[2], sys.argv[3]
@@ -79,9 +88,10 @@ if want:
     receiver.bind(("127.0.0.1", 80))
     receiver.setblocking(False)
 env = {"HOME": home, "PATH": "/usr/bin:/bin", "LANG": "C.UTF-8"}
-run = subprocess.run(["setpriv", "--reuid", user, "--regid", user, "--init-groups", "--",
-                      "arvale"] + sys.argv[4:], env=env, cwd=home, capture_output=True,
-                     timeout=120)
+as_user = [] if user == "root" else ["setpriv", "--reuid", user, "--regid", user,
+                                     "--init-groups", "--"]
+run = subprocess.run(as_user + ["arvale"] + sys.argv[4:], env=env, cwd=home,
+                     capture_output=True, timeout=120)
 sys.stderr.buffer.write(run.stderr)
 sys.stdout.buffer.write(run.stdout)
 got = []
@@ -96,8 +106,20 @@ if got != ([bytes.fromhex(want)] if want else []):
     sys.exit(100)
 sys.exit(run.returncode)
 PY
-run_as_user() { # <expected packet in hex or ""> <arguments...>
-  unshare -n sh -c 'ip link set lo up && exec python3 "$@"' sh "$work/run.py" "$user" "$home" "$@"
+run_as() { # <user> <home> <expected packet in hex or ""> <arguments...>
+  unshare -n sh -c 'ip link set lo up && exec python3 "$@"' sh "$work/run.py" "$@"
+}
+run_as_user() { run_as "$user" "$home" "$@"; }
+run_as_root() { run_as root "$root_home" "$@"; }
+packet_of() { # <MAC in hex>: its magic packet in hex
+  printf 'ffffffffffff'
+  for _ in {1..16}; do printf '%s' "$1"; done
+}
+
+# Files under /usr that name the program and that the package does not own:
+# a settings file, its lock or a temporary file of a save.
+strays() {
+  comm -23 <(find /usr -xdev -iname '*arvale*' | sort) <(dpkg-query -L arvale 2>/dev/null | sort)
 }
 
 out=$(run_as_user "" --version) || fail "arvale --version"
@@ -105,19 +127,43 @@ out=$(run_as_user "" --version) || fail "arvale --version"
 [ ! -e "$home/.config" ] || fail "--version made $home/.config"
 pass "--version: $out, no settings file"
 
-run_as_user "" || fail "first headless run: exit $?"
+# Root can write /usr/bin, and still keeps its own file in its home.
+run_as_root "" || fail "root's first headless run: exit $?"
+[ -f "$root_settings" ] || fail "no $root_settings"
+grep -q $'^Host=192.168.1.255\r$' "$root_settings" ||
+  fail "defaults not in $root_settings: $(cat "$root_settings")"
+[ "$(stat -c '%a %U' "$root_home/.config/Arvale")" = "700 root" ] ||
+  fail "$root_home/.config/Arvale: $(stat -c '%a %U' "$root_home/.config/Arvale")"
+[ -z "$(strays)" ] || fail "written under /usr: $(strays)"
+printf '%s\r\n' '[Last]' 'Host=127.0.0.1' '[MacList]' '001A2B3C4D5E=RootLab' \
+  '[CheckList]' '001A2B3C4D5E=1' >"$root_settings"
+run_as_root "$(packet_of 001a2b3c4d5e)" /WAKEUP /EXIT || fail "root's /WAKEUP run: exit $?"
+grep -q $'^001A2B3C4D5E=RootLab\r$' "$root_settings" ||
+  fail "$root_settings lost root's machine: $(cat "$root_settings")"
+pass "root: its own ~/.config/Arvale/Arvale.ini, its ticked machine woken, nothing under /usr"
+
+run_as_user "" || fail "user's first headless run: exit $?"
 [ -f "$settings" ] || fail "no $settings"
 grep -q $'^Host=192.168.1.255\r$' "$settings" || fail "defaults not in $settings: $(cat "$settings")"
+grep -q RootLab "$settings" && fail "root's machine in $settings"
 for folder in "$home/.config" "$home/.config/Arvale"; do
   [ "$(stat -c '%a %U' "$folder")" = "700 $user" ] || fail "$folder: $(stat -c '%a %U' "$folder")"
 done
-[ ! -e /usr/bin/Arvale.ini ] || fail "a settings file beside /usr/bin/Arvale"
-pass "first run: exit 0, defaults in ~/.config/Arvale/Arvale.ini"
+[ -z "$(strays)" ] || fail "written under /usr: $(strays)"
+pass "user's first run: exit 0, defaults in ~/.config/Arvale/Arvale.ini, not root's"
 
+# Root's ticked machine is not the user's: only the MAC given is woken.
 sed -i 's/^Host=.*\r$/Host=127.0.0.1\r/' "$settings"
-packet=ffffffffffff$(printf '0123456789aa%.0s' {1..16})
-run_as_user "$packet" 0123456789AA /EXIT || fail "second run: exit $?"
+run_as_user "$(packet_of 0123456789aa)" /WAKEUP 0123456789AA /EXIT || fail "second run: exit $?"
 grep -q $'^Host=127.0.0.1\r$' "$settings" || fail "$settings lost its host: $(cat "$settings")"
-pass "second run: exit 0, the 102-byte packet on 127.0.0.1:80, the file kept"
+grep -q $'^001A2B3C4D5E=RootLab\r$' "$root_settings" || fail "the user's run changed root's file"
+[ -z "$(strays)" ] || fail "written under /usr: $(strays)"
+pass "user's second run: exit 0, the 102-byte packet on 127.0.0.1:80, the file kept"
+
+DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq arvale >/dev/null || fail "apt-get purge"
+installed=0
+left=$(find /usr -xdev -iname '*arvale*')
+[ -z "$left" ] || fail "left under /usr after the purge: $left"
+pass "purged: nothing under /usr"
 
 echo "package test passed"
