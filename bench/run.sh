@@ -19,8 +19,9 @@ cd "$(dirname "$0")/.."
 
 build=build-release
 if [ "${1:-}" != --measure ]; then
-  scripts/setup.sh wakeonlan
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DARVALE_BUILD_TESTS=OFF >/dev/null
+  scripts/setup.sh bench
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DARVALE_BUILD_TESTS=OFF \
+    -DARVALE_BUILD_BENCHMARKS=ON >/dev/null
   nice cmake --build "$build" -j "$(nproc)" --target Arvale plain_sendto qt_floor \
     qt_floor_widgets minimal_qt first_paint_probe bench_settings >/dev/null
   if [ "$(id -u)" -eq 0 ]; then ns=(unshare -n); else ns=(unshare -rn); fi
