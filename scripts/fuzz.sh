@@ -9,7 +9,7 @@
 # caused it are kept in build-fuzz/findings/<target>/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh fuzz
 
 seconds=${ARVALE_FUZZ_SECONDS:-60}
 jobs=${ARVALE_FUZZ_JOBS:-1}

@@ -1,19 +1,64 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests, the benchmarks and the
-# fuzz targets (clang and its fuzzer runtime) need, and any named as arguments.
+# shellcheck disable=SC2034 # each set is read by its name, below
+# Installs the Debian packages that a command needs, for each set named:
+#   scripts/setup.sh run|test|bench|fuzz|package|windows ...
+# A set holds all its command needs, the build included.
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+build=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev)
+# The window's Ming-style CJK font.
+run=("${build[@]}" fonts-arphic-uming)
+# An X server of the tests' own driven by xdotool, the fonts the window tests
+# measure, network and mount namespaces (ip, unshare).
+test=(
+  "${build[@]}"
   xvfb xauth xdotool fonts-arphic-uming fonts-dejavu-core fonts-liberation
-  hyperfine time iproute2 util-linux
-  clang libclang-rt-14-dev
-  "$@"
+  iproute2 util-linux
+)
+# hyperfine and GNU time measure; wakeonlan is the tool compared; the first
+# paint is under Xvfb; python3 writes the results.
+bench=(
+  "${build[@]}"
+  hyperfine time wakeonlan xvfb xauth fonts-arphic-uming fonts-dejavu-core
+  iproute2 util-linux python3
+)
+# clang and its fuzzer runtime.
+fuzz=("${build[@]}" clang libclang-rt-14-dev)
+# dpkg-shlibdeps (dpkg-dev) and file compute the dependencies; the rest checks
+# the package, its desktop files and its man page, and tests/package/ runs
+# the installed program in a namespace of its own.
+package=(
+  "${build[@]}"
+  dpkg-dev file lintian desktop-file-utils appstream groff-base man-db
+  python3 iproute2 util-linux
+)
+# The cross build (the static Qt itself is scripts/windows/qt.sh's) and Wine
+# under Xvfb, with the locales that give its code pages and the CJK font.
+windows=(
+  mingw-w64 cmake ninja-build qt6-base-dev qt6-base-dev-tools
+  wine wine64 xvfb xauth locales iproute2 util-linux
+  fonts-arphic-uming fonts-dejavu-core
 )
 
+if (($# == 0)); then
+  echo "usage: scripts/setup.sh run|test|bench|fuzz|package|windows ..." >&2
+  exit 2
+fi
+packages=()
+for set in "$@"; do
+  case $set in
+    run | test | bench | fuzz | package | windows) ;;
+    *)
+      echo "setup.sh: no set named $set" >&2
+      exit 2
+      ;;
+  esac
+  declare -n chosen=$set
+  packages+=("${chosen[@]}")
+done
+
 missing=()
-for p in "${packages[@]}"; do
+for p in $(printf '%s\n' "${packages[@]}" | sort -u); do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 

@@ -3,7 +3,7 @@
 # ARVALE_SANITIZE=1 does the same with an ASan+UBSan build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh test
 dir=$(scripts/build.sh | tail -n 1)
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}

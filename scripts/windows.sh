@@ -13,22 +13,9 @@ cd "$(dirname "$0")/.."
 repo=$PWD
 dir=build-windows
 
-packages=(
-  mingw-w64 cmake ninja-build qt6-base-dev qt6-base-dev-tools
-  wine wine64 xvfb xauth locales iproute2 util-linux
-  fonts-arphic-uming fonts-dejavu-core
-)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
+scripts/setup.sh windows
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
 # Wine's code page comes from the Unix locale: zh_TW.UTF-8 gives 950 (Big5).
 if ! locale -a 2>/dev/null | grep -qix 'zh_TW.utf-\?8'; then
   "${sudo_cmd[@]}" localedef -i zh_TW -f UTF-8 zh_TW.UTF-8
