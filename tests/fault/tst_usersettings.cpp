@@ -3,6 +3,7 @@
 // user's configuration folder, made at the first save. Runs are bound by
 // permission bits, as any user is, even when the suite runs as root.
 #include "ArvaleRun.h"
+#include "ByteFiles.h"
 #include "LoopbackNamespace.h"
 
 #include <QDir>
@@ -26,19 +27,6 @@ enum class Config
     RelativeXdg,
     Unmakeable
 };
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
 
 QStringList entries(const QString& folder)
 {
@@ -166,7 +154,7 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(first.exitCode, 0);
-        const QByteArray defaults = readFile(settings);
+        const QByteArray defaults = readBytes(QFile::encodeName(settings));
         QVERIFY2(defaults.contains("[Last]\r\n") && defaults.contains("Host=192.168.1.255\r\n"),
                  defaults.constData());
         // Made for this user alone, down from the first missing folder.
@@ -177,13 +165,14 @@ private Q_SLOTS:
             QCOMPARE(modeOf(folder), 0700);
         }
 
-        writeFile(settings, loopbackSettings({"001A2B3C4D5E=Lab"}, {"001A2B3C4D5E=1"}));
+        QVERIFY(writeBytes(QFile::encodeName(settings),
+                           loopbackSettings({"001A2B3C4D5E=Lab"}, {"001A2B3C4D5E=1"})));
         const auto second = arvale.run({"/WAKEUP", "0123456789AA", "/EXIT"});
         QVERIFY(second.finished);
         QCOMPARE(second.exitCode, 0);
         QCOMPARE(second.datagrams,
                  (Bytes{magicPacketFor("001A2B3C4D5E"), magicPacketFor("0123456789AA")}));
-        const QByteArray kept = readFile(settings);
+        const QByteArray kept = readBytes(QFile::encodeName(settings));
         QVERIFY2(kept.contains("001A2B3C4D5E=Lab\r\n") && kept.contains("Host=127.0.0.1\r\n"),
                  kept.constData());
         QCOMPARE(entries(bin), QStringList{name});
