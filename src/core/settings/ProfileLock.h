@@ -1,14 +1,8 @@
 #pragma once
 
-#include <QtGlobal>
-
 #include <chrono>
 #include <filesystem>
 #include <memory>
-
-#ifdef Q_OS_WIN
-class QLockFile;
-#endif
 
 // Makes one read-change-write of the settings file exclusive between
 // processes: held from before the read to after the write, so that two
@@ -38,10 +32,6 @@ public:
     bool isHeld() const;
 
 private:
-#ifdef Q_OS_WIN
-    std::unique_ptr<QLockFile> m_lockFile;
-#else
-    int m_fd = -1;
-    std::filesystem::path m_lockFile; // removed on release; empty when the file itself is held
-#endif
+    struct Held; // what each system holds the lock by
+    std::unique_ptr<Held> m_held;
 };

@@ -2,17 +2,12 @@
 
 #include "ProfileStorage.h"
 
-#ifdef Q_OS_WIN
-#include <QLockFile>
-#include <QString>
-#else
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
-#endif
 
 namespace fs = std::filesystem;
 
@@ -27,46 +22,20 @@ fs::path lockFileOf(const fs::path& file)
     return lock;
 }
 
-} // namespace
-
-ProfileLock::ProfileLock() = default;
-
-#ifdef Q_OS_WIN
-
-ProfileLock::ProfileLock(const fs::path& file, std::chrono::milliseconds wait)
-{
-    // No folder, no lock file: the save fails on its own, without a warning
-    // from QLockFile first.
-    std::error_code error;
-    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(L".");
-    if (!fs::is_directory(folder, error))
-        return;
-    auto lock = std::make_unique<QLockFile>(QString::fromStdWString(lockFileOf(file).native()));
-    if (lock->tryLock(int(wait.count()))) {
-        m_lockFile = std::move(lock);
-    } else if (lock->error() == QLockFile::LockFailedError) {
-        throw ProfileStorage::writeError(file, kLockedReason);
-    }
-    // Otherwise no lock file can be made there, nor any temporary file.
-}
-
-ProfileLock::~ProfileLock() = default;
-
-bool ProfileLock::isHeld() const
-{
-    return m_lockFile != nullptr;
-}
-
-#else
-
-namespace {
-
 bool sameFile(const struct stat& a, const struct stat& b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 } // namespace
+
+struct ProfileLock::Held
+{
+    int fd = -1;
+    fs::path lockFile; // removed on release; empty when the file itself is held
+};
+
+ProfileLock::ProfileLock() = default;
 
 ProfileLock::ProfileLock(const fs::path& file, std::chrono::milliseconds wait)
 {
@@ -107,8 +76,7 @@ ProfileLock::ProfileLock(const fs::path& file, std::chrono::milliseconds wait)
         const int found =
             held.empty() ? ::stat(file.c_str(), &there) : ::lstat(held.c_str(), &there);
         if (::fstat(fd, &ours) == 0 && found == 0 && sameFile(ours, there)) {
-            m_fd = fd;
-            m_lockFile = held;
+            m_held = std::make_unique<Held>(Held{fd, held});
             return;
         }
         ::close(fd);
@@ -117,19 +85,17 @@ ProfileLock::ProfileLock(const fs::path& file, std::chrono::milliseconds wait)
 
 ProfileLock::~ProfileLock()
 {
-    if (m_fd < 0) {
+    if (!m_held) {
         return;
     }
     // Removed while still held: whoever waits on it then finds it gone and starts again.
-    if (!m_lockFile.empty()) {
-        ::unlink(m_lockFile.c_str());
+    if (!m_held->lockFile.empty()) {
+        ::unlink(m_held->lockFile.c_str());
     }
-    ::close(m_fd);
+    ::close(m_held->fd);
 }
 
 bool ProfileLock::isHeld() const
 {
-    return m_fd >= 0;
+    return m_held != nullptr;
 }
-
-#endif
