@@ -9,8 +9,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -58,27 +60,6 @@ bool writeAll(int fd, const char* data, qint64 size, off_t offset)
         offset += n;
     }
     return true;
-}
-
-// The file that a write through `file` changes: a symbolic link is followed
-// to what it names, existing or not, so the link itself stays.
-fs::path finalTarget(fs::path file)
-{
-    for (int depth = 0; depth < 40; ++depth) {
-        struct stat st;
-        if (::lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-            return file;
-        }
-        std::string target(static_cast<size_t>(std::max<off_t>(st.st_size, 255)) + 1, '\0');
-        const ssize_t n = ::readlink(file.c_str(), target.data(), target.size());
-        if (n < 0 || static_cast<size_t>(n) >= target.size()) {
-            return file;
-        }
-        target.resize(static_cast<size_t>(n));
-        const fs::path next(target);
-        file = next.is_absolute() ? next : file.parent_path() / next;
-    }
-    return file; // a loop of links: the writes below fail on it
 }
 
 std::string temporaryName(const fs::path& target)
@@ -156,28 +137,147 @@ void syncFolderOf(const fs::path& file)
     }
 }
 
+std::runtime_error systemError(const fs::path& file, int error)
+{
+    return ProfileStorage::writeError(file, std::strerror(error));
+}
+
 // Not a rewrite that empties the file first: a full disk would leave it cut
-// short. The room for the whole text is taken first, and a refusal leaves
-// the old text.
-bool writeInPlace(const fs::path& target, const QByteArray& text)
+// short. Every state it passes through reads as the old text or the new one:
+// the room is taken first with line ends after the old text (a reader skips
+// empty lines; fallocate is no help where the filesystem lacks it), and a
+// shorter text is followed by line ends over the rest until it is synced and
+// the file cut. A refusal of the room leaves the old bytes as they were.
+// NUL bytes would not do: a reader takes them as part of a line.
+void writeInPlace(const fs::path& target, const QByteArray& text)
 {
     Descriptor fd(::open(target.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat st;
-    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) {
+        throw systemError(target, errno);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        throw ProfileStorage::writeError(target, "not a regular file");
+    }
+    const qint64 oldSize = st.st_size;
+    const qint64 newSize = text.size();
+    if (newSize > oldSize) {
+        const QByteArray room(newSize - oldSize, '\n');
+        if (!writeAll(fd.get(), room.constData(), room.size(), off_t(oldSize)) ||
+            ::fsync(fd.get()) != 0) {
+            const int error = errno;
+            if (::ftruncate(fd.get(), off_t(oldSize)) == 0) {
+                ::fsync(fd.get());
+            }
+            throw systemError(target, error);
+        }
+    }
+    QByteArray bytes = text;
+    if (oldSize > newSize) {
+        bytes.append(QByteArray(oldSize - newSize, '\n'));
+    }
+    if (!writeAll(fd.get(), bytes.constData(), bytes.size(), 0) || ::fsync(fd.get()) != 0 ||
+        (oldSize > newSize &&
+         (::ftruncate(fd.get(), off_t(newSize)) != 0 || ::fsync(fd.get()) != 0))) {
+        throw systemError(target, errno);
+    }
+    if (!fd.close()) {
+        throw systemError(target, errno);
+    }
+}
+
+// The extended attributes of a file (its ACL among them), by name; nothing
+// where the filesystem keeps none. False when they cannot be read.
+bool attributesOf(const fs::path& file, int fd, std::vector<std::string>* names)
+{
+    for (;;) {
+        const ssize_t size =
+            fd >= 0 ? ::flistxattr(fd, nullptr, 0) : ::listxattr(file.c_str(), nullptr, 0);
+        if (size < 0) {
+            return errno == ENOTSUP;
+        }
+        std::string list(size_t(size), '\0');
+        const ssize_t n = fd >= 0 ? ::flistxattr(fd, list.data(), list.size())
+                                  : ::listxattr(file.c_str(), list.data(), list.size());
+        if (n < 0 && errno == ERANGE) {
+            continue;
+        }
+        if (n < 0) {
+            return false;
+        }
+        names->clear();
+        for (size_t at = 0; at < size_t(n);) {
+            const size_t end = list.find('\0', at);
+            names->push_back(list.substr(at, end - at));
+            at = end + 1;
+        }
+        return true;
+    }
+}
+
+// Gives the new file what the old one is besides its bytes: owner, group,
+// extended attributes (an ACL among them) and mode. False where any of it
+// cannot be had, as for a member of the file's group who does not own it.
+bool takeOverIdentity(int fd, const fs::path& old, const struct stat& st)
+{
+    struct stat now;
+    if (::fstat(fd, &now) != 0) {
         return false;
     }
-#ifdef Q_OS_LINUX
-    if (text.size() > st.st_size &&
-        ::fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, 0, off_t(text.size())) != 0 &&
-        errno != EOPNOTSUPP) {
+    if ((now.st_uid != st.st_uid || now.st_gid != st.st_gid) &&
+        ::fchown(fd, st.st_uid, st.st_gid) != 0) {
         return false;
     }
-#endif
-    return writeAll(fd.get(), text.constData(), text.size(), 0) &&
-           ::ftruncate(fd.get(), off_t(text.size())) == 0 && ::fsync(fd.get()) == 0 && fd.close();
+    std::vector<std::string> wanted;
+    std::vector<std::string> inherited;
+    if (!attributesOf(old, -1, &wanted) || !attributesOf(old, fd, &inherited)) {
+        return false;
+    }
+    // Those the folder gave the new file (a default ACL) and the old one lacks.
+    for (const std::string& name : inherited) {
+        if (std::find(wanted.begin(), wanted.end(), name) == wanted.end() &&
+            ::fremovexattr(fd, name.c_str()) != 0) {
+            return false;
+        }
+    }
+    for (const std::string& name : wanted) {
+        const ssize_t size = ::getxattr(old.c_str(), name.c_str(), nullptr, 0);
+        std::string value(size_t(std::max<ssize_t>(size, 0)), '\0');
+        if (size < 0 || ::getxattr(old.c_str(), name.c_str(), value.data(), value.size()) != size ||
+            ::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0) {
+            return false;
+        }
+    }
+    // After the owner (a change of owner clears set-id bits) and the ACL (the
+    // mode's group bits are its mask).
+    if (::fchmod(fd, st.st_mode & 07777) != 0 || ::fstat(fd, &now) != 0) {
+        return false;
+    }
+    return now.st_uid == st.st_uid && now.st_gid == st.st_gid &&
+           (now.st_mode & 07777) == (st.st_mode & 07777);
 }
 
 } // namespace
+
+fs::path ProfileStorage::writtenFile(const fs::path& path)
+{
+    fs::path file = path;
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat st;
+        if (::lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            return file;
+        }
+        std::string target(static_cast<size_t>(std::max<off_t>(st.st_size, 255)) + 1, '\0');
+        const ssize_t n = ::readlink(file.c_str(), target.data(), target.size());
+        if (n < 0 || static_cast<size_t>(n) >= target.size()) {
+            return file;
+        }
+        target.resize(static_cast<size_t>(n));
+        const fs::path next(target);
+        file = next.is_absolute() ? next : file.parent_path() / next;
+    }
+    return file; // a loop of links: the writes below fail on it
+}
 
 std::string ProfileStorage::fullPathText(const fs::path& file)
 {
@@ -250,45 +350,72 @@ std::optional<QByteArray> ProfileStorage::read(const fs::path& file)
     return bytes;
 }
 
-bool ProfileStorage::replace(const fs::path& file, const QByteArray& text)
+void ProfileStorage::replace(const fs::path& file, const QByteArray& text)
 {
-    const fs::path target = finalTarget(file);
+    const fs::path target = writtenFile(file);
     struct stat old;
     const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode)) {
+        throw writeError(target, "not a regular file");
+    }
     // A file that may not be written is not replaced either.
-    if (exists &&
-        (!S_ISREG(old.st_mode) || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)) {
-        return false;
+    if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+        throw systemError(target, errno);
+    }
+    // A new file would take only one of its names.
+    if (exists && old.st_nlink > 1) {
+        writeInPlace(target, text);
+        return;
     }
 
-    // Private until it has the old file's permissions; a new file gets the umask's.
+    // Private until it is what the old file is; a new file gets the umask's.
     const mode_t mode = exists ? 0600 : 0666;
     const auto written = [&](int fd) {
-        if (exists) {
-            ::fchmod(fd, old.st_mode & 0777);
-        }
         return writeAll(fd, text.constData(), text.size(), 0) && ::fsync(fd) == 0;
     };
     std::string temporary;
+    const auto fail = [&](int error) {
+        if (!temporary.empty()) {
+            ::unlink(temporary.c_str());
+        }
+        return systemError(target, error);
+    };
     const int unnamed = createUnnamed(target, mode);
     Descriptor fd(unnamed >= 0 ? unnamed : createNamed(target, mode, &temporary));
     if (fd.get() < 0) {
         // The folder forbids new files; the file itself may still be writable.
-        return writeInPlace(target, text);
+        if (!exists) {
+            throw systemError(target, errno);
+        }
+        writeInPlace(target, text);
+        return;
     }
-    bool ok = written(fd.get());
-    if (ok && unnamed >= 0 && !nameUnnamed(fd.get(), target, &temporary)) {
-        // No way to name it here: a named file from the start instead.
-        fd.close();
-        Descriptor named(createNamed(target, mode, &temporary));
-        ok = named.get() >= 0 && written(named.get()) && named.close();
-    }
-    if (!ok || (fd.get() >= 0 && !fd.close()) || ::rename(temporary.c_str(), target.c_str()) != 0) {
+    if (exists && !takeOverIdentity(fd.get(), target, old)) {
+        // Then only the file itself keeps its owner, group and attributes.
         if (!temporary.empty()) {
             ::unlink(temporary.c_str());
         }
-        return false;
+        fd.close();
+        writeInPlace(target, text);
+        return;
+    }
+    if (!written(fd.get())) {
+        throw fail(errno);
+    }
+    if (unnamed >= 0 && !nameUnnamed(fd.get(), target, &temporary)) {
+        // No way to name it here: a named file from the start instead.
+        fd.close();
+        Descriptor named(createNamed(target, mode, &temporary));
+        if (named.get() < 0) {
+            throw fail(errno);
+        }
+        if ((exists && !takeOverIdentity(named.get(), target, old)) || !written(named.get()) ||
+            !named.close()) {
+            throw fail(errno);
+        }
+    }
+    if ((fd.get() >= 0 && !fd.close()) || ::rename(temporary.c_str(), target.c_str()) != 0) {
+        throw fail(errno);
     }
     syncFolderOf(target);
-    return true;
 }

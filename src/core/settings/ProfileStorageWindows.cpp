@@ -16,15 +16,26 @@ QString nameOf(const fs::path& file)
     return QString::fromStdWString(file.native());
 }
 
+// The system's words for a failure, without a full stop of their own: the
+// error box adds one.
+std::string reasonOf(const QFileDevice& file)
+{
+    QString reason = file.errorString().trimmed();
+    while (reason.endsWith(QLatin1Char('.'))) {
+        reason.chop(1);
+    }
+    return reason.toLocal8Bit().toStdString();
+}
+
 // Not QSaveFile's own fallback: that one empties the file before a byte of
 // the new text is written, so a full disk would leave it cut short.
-bool writeInPlace(const QString& name, const QByteArray& text)
+void writeInPlace(const fs::path& file, const QByteArray& text)
 {
-    QFile file(name);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered)) {
-        return false;
+    QFile target(nameOf(file));
+    if (!target.open(QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered) ||
+        target.write(text) != text.size() || !target.resize(text.size())) {
+        throw ProfileStorage::writeError(file, reasonOf(target));
     }
-    return file.write(text) == text.size() && file.resize(text.size());
 }
 
 } // namespace
@@ -64,14 +75,21 @@ std::optional<QByteArray> ProfileStorage::read(const fs::path& file)
     return bytes;
 }
 
-bool ProfileStorage::replace(const fs::path& file, const QByteArray& text)
+fs::path ProfileStorage::writtenFile(const fs::path& file)
 {
-    const QString name = nameOf(file);
-    QSaveFile target(name);
+    return file;
+}
+
+void ProfileStorage::replace(const fs::path& file, const QByteArray& text)
+{
+    QSaveFile target(nameOf(file));
     target.setDirectWriteFallback(false);
     // Where the folder forbids the temporary file, the file itself may still be writable.
     if (!target.open(QIODevice::WriteOnly)) {
-        return writeInPlace(name, text);
+        writeInPlace(file, text);
+        return;
     }
-    return target.write(text) == text.size() && target.commit();
+    if (target.write(text) != text.size() || !target.commit()) {
+        throw writeError(file, reasonOf(target));
+    }
 }
