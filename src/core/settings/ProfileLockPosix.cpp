@@ -15,24 +15,11 @@ namespace {
 
 const char* const kLockedReason = "locked by another process";
 
-fs::path lockFileOf(const fs::path& file)
-{
-    fs::path lock = file;
-    lock += ".lock";
-    return lock;
-}
-
-bool sameFile(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 } // namespace
 
 struct ProfileLock::Held
 {
     int fd = -1;
-    fs::path lockFile; // removed on release; empty when the file itself is held
 };
 
 ProfileLock::ProfileLock() = default;
@@ -40,17 +27,20 @@ ProfileLock::ProfileLock() = default;
 ProfileLock::ProfileLock(const fs::path& file, std::chrono::milliseconds wait)
 {
     const auto deadline = std::chrono::steady_clock::now() + wait;
-    const fs::path lockFile = lockFileOf(file);
+    const fs::path target = ProfileStorage::writtenFile(file);
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     for (;;) {
-        fs::path held = lockFile;
-        // Never through a link: the lock file is ours to remove.
-        int fd = ::open(held.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+        // The file written, or while there is none its folder, where the
+        // first save makes it: nothing of our own beside it to make or remove.
+        bool onFile = true;
+        int fd = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT) {
+            onFile = false;
+            fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        }
         if (fd < 0) {
-            held.clear();
-            fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-            if (fd < 0) {
-                return;
-            }
+            // Nothing that can be read, so nothing the update can write: it reports that.
+            return;
         }
         bool locked = true;
         while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -61,7 +51,7 @@ ProfileLock::ProfileLock(const fs::path& file, std::chrono::milliseconds wait)
             }
             if (std::chrono::steady_clock::now() >= deadline) {
                 ::close(fd);
-                throw ProfileStorage::writeError(file, kLockedReason);
+                throw ProfileStorage::writeError(target, kLockedReason);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
@@ -69,14 +59,16 @@ ProfileLock::ProfileLock(const fs::path& file, std::chrono::milliseconds wait)
             ::close(fd);
             return;
         }
-        // The holder before us may have removed the file we waited on, or a
-        // save may have renamed a new settings file over the one we locked.
+        // A save may have renamed a new file over the one we waited on, or
+        // made the first one while we held the folder.
         struct stat ours;
         struct stat there;
-        const int found =
-            held.empty() ? ::stat(file.c_str(), &there) : ::lstat(held.c_str(), &there);
-        if (::fstat(fd, &ours) == 0 && found == 0 && sameFile(ours, there)) {
-            m_held = std::make_unique<Held>(Held{fd, held});
+        const bool found = ::stat(target.c_str(), &there) == 0;
+        const bool still = onFile ? found && ::fstat(fd, &ours) == 0 &&
+                                        ours.st_dev == there.st_dev && ours.st_ino == there.st_ino
+                                  : !found && errno == ENOENT;
+        if (still) {
+            m_held = std::make_unique<Held>(Held{fd});
             return;
         }
         ::close(fd);
@@ -85,14 +77,9 @@ ProfileLock::ProfileLock(const fs::path& file, std::chrono::milliseconds wait)
 
 ProfileLock::~ProfileLock()
 {
-    if (!m_held) {
-        return;
+    if (m_held) {
+        ::close(m_held->fd);
     }
-    // Removed while still held: whoever waits on it then finds it gone and starts again.
-    if (!m_held->lockFile.empty()) {
-        ::unlink(m_held->lockFile.c_str());
-    }
-    ::close(m_held->fd);
 }
 
 bool ProfileLock::isHeld() const
