@@ -281,16 +281,26 @@ private Q_SLOTS:
         }
     }
 
+    void killedBeforeTheCut_data()
+    {
+        QTest::addColumn<bool>("secondName"); // else a folder that takes no new file
+        QTest::newRow("a file of two names") << true;
+        QTest::newRow("a folder that takes no new file") << false;
+    }
+
     // Killed where the in-place write of a shorter text would cut the file
     // to its new length: what it leaves reads as the new text, with empty
-    // lines after it, not the old text's tail. (A second name makes the
-    // save go in place; a [Last] value the save writes shorter makes the
-    // text shorter.)
+    // lines after it, not the old text's tail. (A [Last] value that the save
+    // writes shorter makes the text shorter.)
     void killedBeforeTheCut()
     {
+        QFETCH(bool, secondName);
         const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
         if (strace.isEmpty())
             QSKIP("no strace");
+        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        if (!secondName && setpriv.isEmpty())
+            QSKIP("no setpriv (package util-linux)");
         const QByteArray old = oldSettings(true, "Top=" + QByteArray(1000, '0') + "100\r\n");
         const QByteArray saved = savedBytes(old);
         QVERIFY2(saved.size() < old.size(), saved.left(200).constData());
@@ -299,17 +309,35 @@ private Q_SLOTS:
         QVERIFY(arvale.isValid());
         arvale.writeSettings(old);
         const QString other = arvale.folder() + QStringLiteral("/../other.ini");
-        QVERIFY(link(bytesOf(arvale.settingsPath()).constData(), bytesOf(other).constData()) == 0);
+        QStringList command{strace,
+                            QStringLiteral("-f"),
+                            QStringLiteral("-qq"),
+                            QStringLiteral("-o"),
+                            QStringLiteral("/dev/null"),
+                            QStringLiteral("-e"),
+                            QStringLiteral("trace=ftruncate"),
+                            QStringLiteral("-e"),
+                            QStringLiteral("inject=ftruncate:signal=SIGKILL"),
+                            arvale.executablePath(),
+                            QStringLiteral("/EXIT")};
+        if (secondName) {
+            QVERIFY(link(bytesOf(arvale.settingsPath()).constData(), bytesOf(other).constData()) ==
+                    0);
+        } else {
+            // Bound by the folder's mode, as any user is.
+            QVERIFY(chmod(bytesOf(arvale.folder()).constData(), 0555) == 0);
+            const QString passOver = QStringLiteral("-dac_override,-dac_read_search,-fowner");
+            command = QStringList{setpriv,  QStringLiteral("--bounding-set"),
+                                  passOver, QStringLiteral("--inh-caps"),
+                                  passOver, QStringLiteral("--")} +
+                      command;
+        }
 
         QProcess traced;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         traced.setProcessEnvironment(environment);
-        traced.start(strace, {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"),
-                              QStringLiteral("/dev/null"), QStringLiteral("-e"),
-                              QStringLiteral("trace=ftruncate"), QStringLiteral("-e"),
-                              QStringLiteral("inject=ftruncate:signal=SIGKILL"),
-                              arvale.executablePath(), QStringLiteral("/EXIT")});
+        traced.start(command.takeFirst(), command);
         QVERIFY(traced.waitForFinished(60000));
         // strace ends as its child did.
         QCOMPARE(traced.exitStatus(), QProcess::CrashExit);

@@ -143,12 +143,12 @@ std::runtime_error systemError(const fs::path& file, int error)
 }
 
 // Not a rewrite that empties the file first: a full disk would leave it cut
-// short. Every state it passes through reads as the old text or the new one:
-// the room is taken first with line ends after the old text (a reader skips
-// empty lines; fallocate is no help where the filesystem lacks it), and a
-// shorter text is followed by line ends over the rest until it is synced and
-// the file cut. A refusal of the room leaves the old bytes as they were.
-// NUL bytes would not do: a reader takes them as part of a line.
+// short. The room for a longer text is taken first, as line ends after the
+// old text (a reader skips empty lines; fallocate is no help where the
+// filesystem lacks it), and given back on refusal: the old bytes stay. A
+// shorter text is followed by line ends over the rest of the old one until
+// it is synced and the file cut, so a crash past the write leaves the new
+// text. NUL bytes would not do: a reader takes them as part of a line.
 void writeInPlace(const fs::path& target, const QByteArray& text)
 {
     Descriptor fd(::open(target.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
