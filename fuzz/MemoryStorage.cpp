@@ -50,12 +50,16 @@ std::optional<QByteArray> ProfileStorage::read(const std::filesystem::path& file
     return MemoryStorage::get(file);
 }
 
-bool ProfileStorage::replace(const std::filesystem::path& file, const QByteArray& text)
+std::filesystem::path ProfileStorage::writtenFile(const std::filesystem::path& file)
+{
+    return file;
+}
+
+void ProfileStorage::replace(const std::filesystem::path& file, const QByteArray& text)
 {
     File& stored = files()[file];
     stored.bytes = text;
     ++stored.writes;
-    return true;
 }
 
 std::string ProfileStorage::fullPathText(const std::filesystem::path& file)

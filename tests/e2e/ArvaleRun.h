@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <optional>
+
 #ifndef Q_OS_WIN
 #include <sys/types.h>
 #endif
@@ -93,6 +95,15 @@ public:
     // Standard error is a pipe nobody reads: a write there fails with EPIPE
     // (and raises SIGPIPE), as after `2>&1 | true`.
     void setStandardErrorClosed(bool closed) { m_stderrClosed = closed; }
+    // Runs the program as another user: that user and group id, with those
+    // supplementary groups and no capability. Linux only, as root.
+    struct User
+    {
+        unsigned uid = 0;
+        unsigned gid = 0;
+        QList<unsigned> groups;
+    };
+    void setUser(const User& user) { m_user = user; }
     // The X display for Display::X11, e.g. ":57".
     void setX11Display(const QByteArray& display) { m_x11Display = display; }
 
@@ -109,4 +120,5 @@ private:
     bool m_networkDown = false;
     bool m_stderrClosed = false;
     QByteArray m_x11Display;
+    std::optional<User> m_user;
 };

@@ -1,6 +1,6 @@
 // How ArvaleRun starts and reaps the program on Linux and other POSIX systems:
 // posix_spawn with the raw argument bytes, or a fork for what it cannot set
-// up (capabilities, a network namespace, a pipe without reader).
+// up (capabilities, a network namespace, a pipe without reader, another user).
 #include "ArvaleRun.h"
 
 #include <QElapsedTimer>
@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -51,6 +52,8 @@ struct ChildSetup
     bool boundByPermissions = false;
     bool networkDown = false;
     bool stderrClosed = false;
+    const ArvaleRun::User* user = nullptr;
+    const gid_t* groups = nullptr; // the user's supplementary groups
 };
 
 // A fork for what posix_spawn cannot set up: capabilities, namespaces, a
@@ -108,6 +111,10 @@ pid_t spawnWithSetup(const QByteArray& program, char** argv, char** envp, const 
     }
     if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
         _exit(126);
+    // Last: its standard output and error are files of the caller's.
+    if (setup.user && (setgroups(size_t(setup.user->groups.size()), setup.groups) != 0 ||
+                       setgid(setup.user->gid) != 0 || setuid(setup.user->uid) != 0))
+        _exit(126);
     // The caller's own handling of SIGPIPE is not the program's to inherit.
     signal(SIGPIPE, SIG_DFL);
     execve(program.constData(), argv, envp);
@@ -149,8 +156,12 @@ ArvaleRun::Process ArvaleRun::start(const QList<QByteArray>& arguments, Display 
 
     const QByteArray outPath = QFile::encodeName(stdoutPath());
     const QByteArray errPath = QFile::encodeName(stderrPath());
-    if (m_boundByPermissions || m_networkDown || m_stderrClosed) {
-        const ChildSetup setup{m_boundByPermissions, m_networkDown, m_stderrClosed};
+    if (m_boundByPermissions || m_networkDown || m_stderrClosed || m_user) {
+        const std::vector<gid_t> groups =
+            m_user ? std::vector<gid_t>(m_user->groups.begin(), m_user->groups.end())
+                   : std::vector<gid_t>();
+        const ChildSetup setup{m_boundByPermissions, m_networkDown, m_stderrClosed,
+                               m_user ? &*m_user : nullptr, groups.data()};
         return spawnWithSetup(program, argv.data(), envp.data(), outPath, errPath, setup);
     }
     posix_spawn_file_actions_t actions;

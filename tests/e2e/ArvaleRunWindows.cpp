@@ -80,8 +80,8 @@ HANDLE inheritable(const std::wstring& path, DWORD access, DWORD disposition)
 
 ArvaleRun::Process ArvaleRun::start(const QList<QByteArray>& arguments, Display display) const
 {
-    if (m_boundByPermissions || m_networkDown || m_stderrClosed)
-        qFatal("runs with capabilities, namespaces or a closed pipe need Linux");
+    if (m_boundByPermissions || m_networkDown || m_stderrClosed || m_user)
+        qFatal("runs with capabilities, namespaces, a closed pipe or another user need Linux");
     const QString program = QDir::toNativeSeparators(executablePath());
     QByteArray commandLine = '"' + program.toLocal8Bit() + '"';
     for (const QByteArray& word : arguments)

@@ -317,10 +317,18 @@ private Q_SLOTS:
         const auto result = arvale.run({"/EXIT"});
         QVERIFY(result.finished);
         QCOMPARE(result.exitCode, 1);
-        const QByteArray expected = "Arvale: Unable to write to " +
-                                    QDir::toNativeSeparators(arvale.settingsPath()).toLocal8Bit() +
-                                    ".\n";
-        QVERIFY2(result.standardError.contains(expected), result.standardError.constData());
+        // With the system's reason.
+        const QByteArray named = "Arvale: Unable to write to " +
+                                 QDir::toNativeSeparators(arvale.settingsPath()).toLocal8Bit() +
+                                 ": ";
+#ifdef Q_OS_WIN
+        const qsizetype at = result.standardError.indexOf(named);
+        QVERIFY2(at >= 0 && result.standardError.indexOf(".\n", at) > at + named.size(),
+                 result.standardError.constData());
+#else
+        QVERIFY2(result.standardError.contains(named + std::strerror(EACCES) + ".\n"),
+                 result.standardError.constData());
+#endif
         QCOMPARE(arvale.readSettings(), old);
     }
 

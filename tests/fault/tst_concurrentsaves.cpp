@@ -42,25 +42,42 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("processes");
         QTest::addColumn<bool>("readOnlyFolder");
-        QTest::newRow("two, a lock file beside the file") << 2 << false;
-        // The lock file is removed by its holder while the others wait on
-        // it: whoever gets it next must find it gone and take the new one.
-        QTest::newRow("three, a lock file beside the file") << 3 << false;
-        // No lock file can be made, nor a temporary file: the file itself is
-        // locked and written in place. Bound by permission bits.
-        QTest::newRow("two, folder 0555: the file itself") << 2 << true;
+        QTest::addColumn<bool>("throughLinks"); // each by a symbolic link of its own
+        QTest::addColumn<bool>("noFileYet");
+        QTest::newRow("two") << 2 << false << false << false;
+        // Each save renames a new file over the one the others wait on:
+        // whoever gets the lock next must find it replaced and lock the new one.
+        QTest::newRow("three") << 3 << false << false << false;
+        // No temporary file can be made: written in place. Bound by
+        // permission bits.
+        QTest::newRow("two, folder 0555: in place") << 2 << true << false << false;
+        // The lock is on the file written, not beside each link.
+        QTest::newRow("two, each through a link of its own") << 2 << false << true << false;
+        // Until the first save makes the file, its folder is locked.
+        QTest::newRow("two, no file yet") << 2 << false << false << true;
     }
 
     void everyAdditionSurvives()
     {
         QFETCH(int, processes);
         QFETCH(bool, readOnlyFolder);
+        QFETCH(bool, throughLinks);
+        QFETCH(bool, noFileYet);
         QTemporaryDir base;
         QVERIFY(base.isValid());
         const QString folder = base.filePath(QStringLiteral("app"));
         QVERIFY(QDir().mkdir(folder));
         const QString file = folder + QStringLiteral("/Arvale.ini");
         const QByteArray old = loopbackSettings({"0011223344AA=kept"}, {"0011223344AA=1"});
+        QStringList names;
+        for (int i = 0; i < processes; ++i) {
+            if (!throughLinks) {
+                names << file;
+                continue;
+            }
+            names << base.filePath(QStringLiteral("link%1.ini").arg(i));
+            QVERIFY(QFile::link(file, names.last()));
+        }
         if (readOnlyFolder)
             QVERIFY(chmod(QFile::encodeName(folder).constData(), 0555) == 0);
         const auto restore =
@@ -74,9 +91,13 @@ private Q_SLOTS:
 
         for (int round = 0; round < kRounds; ++round) {
             // Written by this process, which passes over the folder's mode.
-            QVERIFY(writeBytes(QFile::encodeName(file), old));
             struct stat before;
-            QVERIFY(stat(QFile::encodeName(file).constData(), &before) == 0);
+            if (noFileYet) {
+                QVERIFY(!QFile::exists(file) || QFile::remove(file));
+            } else {
+                QVERIFY(writeBytes(QFile::encodeName(file), old));
+                QVERIFY(stat(QFile::encodeName(file).constData(), &before) == 0);
+            }
             QList<QByteArray> keys;
             std::vector<std::unique_ptr<QProcess>> updaters;
             for (int i = 0; i < processes; ++i) {
@@ -84,7 +105,7 @@ private Q_SLOTS:
                 updaters.push_back(std::make_unique<QProcess>());
                 updaters.back()->start(
                     QStringLiteral(SETTINGS_UPDATER),
-                    updaterArguments(file, keys.last(), random.bounded(2000), readOnlyFolder));
+                    updaterArguments(names[i], keys.last(), random.bounded(2000), readOnlyFolder));
             }
             for (const auto& updater : updaters)
                 QVERIFY(updater->waitForStarted());
@@ -105,14 +126,15 @@ private Q_SLOTS:
             for (const QByteArray& key : keys)
                 QVERIFY2(saved.readString("MacList", key, "lost") == "added",
                          (where + key + " is lost").constData());
-            QCOMPARE(saved.readString("MacList", "0011223344AA", "lost"), QByteArray("kept"));
+            if (!noFileYet)
+                QCOMPARE(saved.readString("MacList", "0011223344AA", "lost"), QByteArray("kept"));
             struct stat after;
             QVERIFY(stat(QFile::encodeName(file).constData(), &after) == 0);
             // Where nothing can be renamed, written in place.
             if (readOnlyFolder)
                 QCOMPARE(after.st_ino, before.st_ino);
         }
-        // No lock file, no temporary file stays behind.
+        // Nothing is made beside the file, and no temporary file stays behind.
         QCOMPARE(folderEntries(QFile::encodeName(folder)), QList<QByteArray>{"Arvale.ini"});
     }
 

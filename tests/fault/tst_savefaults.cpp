@@ -1,5 +1,6 @@
 // The real executable's save at exit where the disk refuses it: a read-only
-// folder, a folder that forbids new files, a full filesystem. The settings
+// folder, a folder that forbids new files, a full filesystem (also one
+// without fallocate). The settings
 // file must then hold the old bytes or the new ones, whole, and a failure
 // must name the file and end the run with status 1.
 #include "ArvaleRun.h"
@@ -9,7 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -47,9 +50,10 @@ QByteArray savedBytes(const QByteArray& old)
     return arvale.readSettings();
 }
 
-QByteArray failureLine(const ArvaleRun& arvale)
+QByteArray failureLine(const ArvaleRun& arvale, int error)
 {
-    return "Arvale: Unable to write to " + QFile::encodeName(arvale.settingsPath()) + ".\n";
+    return "Arvale: Unable to write to " + QFile::encodeName(arvale.settingsPath()) + ": " +
+           strerror(error) + ".\n";
 }
 
 QStringList folderEntries(const QString& folder)
@@ -93,6 +97,19 @@ bool fillLeaving(const QString& path, qint64 room, QString* reason)
     return ok;
 }
 
+// Runs a tool to its end; false with what it said when it fails.
+bool runTool(const QString& program, const QStringList& arguments, QString* output = nullptr)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    const bool ok = process.waitForFinished(60000) &&
+                    process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    if (!ok && output)
+        *output = QString::fromLocal8Bit(process.readAll()).trimmed();
+    return ok;
+}
+
 qint64 freeBytes(const QString& folder)
 {
     struct statvfs fs;
@@ -111,9 +128,9 @@ class TestSaveFaults : public QObject
     QByteArray m_new;
 
     // The end the row expects: the new bytes (in the same file when written in
-    // place), or exit 1, the error naming the full path, and the old bytes.
+    // place), or exit 1, the error naming the full path and the reason, and the old bytes.
     void checkEnd(const ArvaleRun& arvale, const ArvaleRun::Result& result, bool saved,
-                  bool inPlace, ino_t inode) const
+                  bool inPlace, ino_t inode, int error = ENOSPC) const
     {
         QVERIFY(result.finished);
         QVERIFY2(!result.crashed, result.standardError.constData());
@@ -125,7 +142,7 @@ class TestSaveFaults : public QObject
                 QCOMPARE(inodeOf(arvale.settingsPath()), inode);
         } else {
             QCOMPARE(result.exitCode, 1);
-            QVERIFY2(result.standardError.contains(failureLine(arvale)),
+            QVERIFY2(result.standardError.contains(failureLine(arvale, error)),
                      result.standardError.constData());
             QCOMPARE(arvale.readSettings(), m_old);
         }
@@ -160,11 +177,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("folderMode");
         QTest::addColumn<int>("fileMode");
         QTest::addColumn<bool>("saved");
+        QTest::addColumn<int>("error"); // the reason of the failure
 
-        QTest::newRow("read-only mount") << true << 0755 << 0644 << false;
+        QTest::newRow("read-only mount") << true << 0755 << 0644 << false << EROFS;
         // No temporary file can be made: the file is written in place.
-        QTest::newRow("folder 0555, file writable") << false << 0555 << 0644 << true;
-        QTest::newRow("folder 0555, file 0444") << false << 0555 << 0444 << false;
+        QTest::newRow("folder 0555, file writable") << false << 0555 << 0644 << true << 0;
+        QTest::newRow("folder 0555, file 0444") << false << 0555 << 0444 << false << EACCES;
     }
 
     void readOnlyFolder()
@@ -173,6 +191,7 @@ private Q_SLOTS:
         QFETCH(int, folderMode);
         QFETCH(int, fileMode);
         QFETCH(bool, saved);
+        QFETCH(int, error);
         if (mountReadOnly && !g_mounts)
             QSKIP(qPrintable(QStringLiteral("no mounts of our own: ") + g_whyNot));
 
@@ -196,7 +215,7 @@ private Q_SLOTS:
 
         const ArvaleRun::Result result = arvale.wait(arvale.start({"/EXIT"}));
         // Saved only in place: no temporary file can take the name.
-        checkEnd(arvale, result, saved, true, inode);
+        checkEnd(arvale, result, saved, true, inode, error);
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(folderEntries(folder),
@@ -262,6 +281,62 @@ private Q_SLOTS:
         QCOMPARE(folderEntries(disk),
                  (QStringList{QStringLiteral("Arvale"), QStringLiteral("Arvale.ini"),
                               QStringLiteral("filler")}));
+    }
+
+    // A filesystem without fallocate (ext2, through the ext4 driver), full
+    // to its last block, under a folder that takes no new file: the room
+    // for the longer text is asked for before a byte of the old one
+    // changes, and the refusal leaves the file as it was.
+    void fullFilesystemWithoutFallocate()
+    {
+        if (!g_mounts)
+            QSKIP(qPrintable(QStringLiteral("no mounts of our own: ") + g_whyNot));
+        const QStringList sbin{QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")};
+        QString mkfs = QStandardPaths::findExecutable(QStringLiteral("mkfs.ext2"));
+        if (mkfs.isEmpty())
+            mkfs = QStandardPaths::findExecutable(QStringLiteral("mkfs.ext2"), sbin);
+        if (mkfs.isEmpty())
+            QSKIP("no mkfs.ext2 (package e2fsprogs)");
+        if (!QFileInfo::exists(QStringLiteral("/dev/loop-control")))
+            QSKIP("no loop devices here");
+
+        QTemporaryDir base;
+        QVERIFY(base.isValid());
+        const QString image = base.filePath(QStringLiteral("ext2.img"));
+        const QString disk = base.filePath(QStringLiteral("disk"));
+        QVERIFY(QDir().mkdir(disk));
+        const qint64 executable = QFileInfo(QStringLiteral(ARVALE_EXECUTABLE)).size();
+        {
+            QFile file(image);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(executable + (8 << 20)));
+        }
+        // No blocks kept for root, who writes the filler.
+        QVERIFY(runTool(mkfs, {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-m"),
+                               QStringLiteral("0"), image}));
+        QString why;
+        if (!runTool(QStringLiteral("mount"),
+                     {QStringLiteral("-t"), QStringLiteral("ext2"), QStringLiteral("-o"),
+                      QStringLiteral("loop"), image, disk},
+                     &why))
+            QSKIP(qPrintable(QStringLiteral("cannot mount a loop device here: ") + why));
+        const auto unmount = qScopeGuard([&] {
+            chmod(QFile::encodeName(disk).constData(), 0755);
+            Unmount(disk);
+        });
+
+        ArvaleRun arvale(QStringLiteral("Arvale"), disk);
+        QVERIFY(arvale.isValid());
+        arvale.writeSettings(m_old);
+        const ino_t inode = inodeOf(arvale.settingsPath());
+        QString reason;
+        QVERIFY2(fillLeaving(QDir(disk).filePath(QStringLiteral("filler")), 0, &reason),
+                 qPrintable(reason));
+        QVERIFY(chmod(QFile::encodeName(disk).constData(), 0555) == 0);
+        arvale.setBoundByPermissions(true);
+
+        const ArvaleRun::Result result = arvale.wait(arvale.start({"/EXIT"}));
+        checkEnd(arvale, result, false, true, inode, ENOSPC);
+        QCOMPARE(inodeOf(arvale.settingsPath()), inode);
     }
 };
 

@@ -156,8 +156,6 @@ void ProfileFile::flush()
     if (!m_dirty) {
         return;
     }
-    if (!ProfileStorage::replace(m_path, m_lines.bytes())) {
-        throw ProfileStorage::writeError(m_path);
-    }
+    ProfileStorage::replace(m_path, m_lines.bytes());
     m_dirty = false;
 }

@@ -55,7 +55,8 @@ public:
     void deleteKey(const QByteArray& section, const QByteArray& key);
 
     // Writes pending changes to disk; throws std::runtime_error
-    // "Unable to write to <full path>" and leaves the old file whole on failure.
+    // "Unable to write to <full path of the file written>: <reason>" and
+    // leaves the old file whole on failure.
     void flush();
 
 private:

@@ -1,26 +1,20 @@
 #pragma once
 
-#include <QtGlobal>
-
 #include <chrono>
 #include <filesystem>
 #include <memory>
-
-#ifdef Q_OS_WIN
-class QLockFile;
-#endif
 
 // Makes one read-change-write of the settings file exclusive between
 // processes: held from before the read to after the write, so that two
 // copies ending together do not lose each other's additions.
 //
-// On Linux and other Unix systems it is an flock() on "<file>.lock", beside
-// the file, made when needed and removed when released. The lock is taken on
-// the file found at that path and then checked to be still the one there,
-// else taken anew: a holder removes it while it still holds it. Where the
-// folder allows no lock file (and so no temporary file either: the file is
-// then written in place), the settings file itself is locked. Where neither
-// can be opened, nothing can be written there, and nothing is locked.
+// On Linux and other Unix systems it is an flock() on the file written (a
+// symbolic link's target), or on its folder while there is no file yet:
+// nothing is made or removed beside the file, and a lock goes with the
+// process that held it. The lock is checked, once had, to be still on what
+// is at that path, else taken anew: a save renames a new file over the old
+// one. Where neither can be opened, nothing can be written there, and
+// nothing is locked.
 // On Windows it is a QLockFile on "<file>.lock".
 class ProfileLock
 {
@@ -29,7 +23,8 @@ public:
 
     ProfileLock(); // holds nothing
     // Waits up to `wait` while another process holds the lock; then throws
-    // std::runtime_error "Unable to write to <full path>: locked by another process".
+    // std::runtime_error "Unable to write to <full path of the file
+    // written>: locked by another process".
     explicit ProfileLock(const std::filesystem::path& file, std::chrono::milliseconds wait = kWait);
     ~ProfileLock();
     ProfileLock(const ProfileLock&) = delete;
@@ -38,10 +33,6 @@ public:
     bool isHeld() const;
 
 private:
-#ifdef Q_OS_WIN
-    std::unique_ptr<QLockFile> m_lockFile;
-#else
-    int m_fd = -1;
-    std::filesystem::path m_lockFile; // removed on release; empty when the file itself is held
-#endif
+    struct Held; // what each system holds the lock by
+    std::unique_ptr<Held> m_held;
 };

@@ -21,12 +21,19 @@ inline constexpr qint64 kMaxFileSize = 2147483647;
 // holds more than kMaxFileSize bytes.
 std::optional<QByteArray> read(const std::filesystem::path& file);
 
-// Replaces the file (the file a symbolic link names, for a link) with
-// `text`, durably: a temporary file in the same folder, synced, renamed over
-// it. Where the folder forbids the temporary file but the file itself is
-// writable, the file is rewritten in place after its room is reserved.
-// False when it cannot be done; the old file is then whole.
-bool replace(const std::filesystem::path& file, const QByteArray& text);
+// The file that a write through `file` changes: on Linux a symbolic link is
+// followed to what it names, existing or not, so the link itself stays.
+std::filesystem::path writtenFile(const std::filesystem::path& file);
+
+// Replaces writtenFile(file) with `text`, durably: a temporary file in the
+// same folder, given the old file's owner, group, mode and extended
+// attributes, synced, renamed over it. The file itself is rewritten in place
+// instead, after its room is taken, where the folder forbids the temporary
+// file, where the old file's owner or attributes cannot be given to a new
+// one, and where the file has several names (hard links), which a new file
+// would split. Throws writeError(the file written, the system's reason) when
+// it cannot be done; the old file is then whole.
+void replace(const std::filesystem::path& file, const QByteArray& text);
 
 // The path as messages show it: absolute (from the working folder when
 // relative), clean, with native separators.

@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 using Bytes = QList<QByteArray>;
@@ -258,7 +260,8 @@ private Q_SLOTS:
         }
         QVERIFY(Unmount(dir));
         QCOMPARE(message, QStringLiteral("Unable to write to ") +
-                              QDir::toNativeSeparators(folder.settingsPath()));
+                              QDir::toNativeSeparators(folder.settingsPath()) + QStringLiteral(": ") +
+                              QString::fromLocal8Bit(std::strerror(EROFS)));
         QCOMPARE(session.machines().entryCount(), 2);
         QCOMPARE(session.machines().entryText(1), QByteArray("003333333333=Three"));
         QCOMPARE(folder.settings(), before);

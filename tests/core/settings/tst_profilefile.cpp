@@ -533,7 +533,7 @@ void TestProfileFile::readErrors_data()
 }
 
 // Each is an error naming the file and the reason, and an update names the
-// write it cannot make; nothing is changed, and no lock file stays behind.
+// write it cannot make; nothing is changed, and nothing is left beside it.
 void TestProfileFile::readErrors()
 {
 #ifndef Q_OS_UNIX
@@ -655,23 +655,29 @@ void TestProfileFile::symbolicLinks()
 void TestProfileFile::updateHoldsTheLock_data()
 {
     QTest::addColumn<bool>("readOnlyFolder");
-    QTest::newRow("a lock file beside the file") << false;
-    // No lock file, and no temporary file: written in place.
-    QTest::newRow("folder 0555: the file itself") << true;
+    QTest::addColumn<bool>("fileExists");
+    QTest::newRow("the file itself") << false << true;
+    // No temporary file can be made: written in place.
+    QTest::newRow("folder 0555: the file itself") << true << true;
+    // The first save makes the file: until then its folder is what is locked.
+    QTest::newRow("no file yet: its folder") << false << false;
 }
 
 // An update holds the lock until it goes: flock shuts out any other open of
 // it, in this process too, so a second update waits and then gives up.
+// Nothing is made beside the file for it.
 void TestProfileFile::updateHoldsTheLock()
 {
 #ifndef Q_OS_UNIX
     QSKIP("file modes: Unix");
 #else
     QFETCH(bool, readOnlyFolder);
+    QFETCH(bool, fileExists);
     const QString folder = m_dir.filePath(QStringLiteral("locked"));
     QVERIFY(QDir().mkpath(folder));
     const QString file = folder + QStringLiteral("/Arvale.ini");
-    QVERIFY(writeAll(file, "[S]\r\nk=1\r\n"));
+    if (fileExists)
+        QVERIFY(writeAll(file, "[S]\r\nk=1\r\n"));
     std::optional<PermissionBound> bound;
     const auto cleanup = qScopeGuard([&] {
         bound.reset();
@@ -686,10 +692,10 @@ void TestProfileFile::updateHoldsTheLock()
     }
 
     const QList<QByteArray> alone{"Arvale.ini"};
-    const QList<QByteArray> withLock{"Arvale.ini", "Arvale.ini.lock"};
     {
         ProfileFile update(pathOf(file), ProfileFile::ForUpdate);
-        QCOMPARE(folderEntries(QFile::encodeName(folder)), readOnlyFolder ? alone : withLock);
+        QCOMPARE(folderEntries(QFile::encodeName(folder)),
+                 fileExists ? alone : QList<QByteArray>());
         QByteArray message = "no error";
         try {
             const ProfileLock second(pathOf(file), std::chrono::milliseconds(50));
@@ -699,11 +705,11 @@ void TestProfileFile::updateHoldsTheLock()
         QCOMPARE(message,
                  "Unable to write to " + QFile::encodeName(file) + ": locked by another process");
         // A look at the file takes no lock.
-        QCOMPARE(ProfileFile(pathOf(file)).readString("S", "k", "none"), QByteArray("1"));
+        QCOMPARE(ProfileFile(pathOf(file)).readString("S", "k", "none"),
+                 QByteArray(fileExists ? "1" : "none"));
         update.writeString("S", "k", "2");
         update.flush();
     }
-    // The lock file goes with the lock.
     QCOMPARE(folderEntries(QFile::encodeName(folder)), alone);
     const ProfileLock again(pathOf(file), std::chrono::milliseconds(50));
     QVERIFY(again.isHeld());

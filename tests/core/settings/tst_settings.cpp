@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -642,15 +644,17 @@ void TestSettings::eventsThatRemoveEntries()
 void TestSettings::saveWhereNothingCanBeWritten_data()
 {
     QTest::addColumn<QString>("path"); // relative to the temporary folder
+    QTest::addColumn<int>("error");    // the reason the message gives, on Unix
 
     // Running as root, permissions stop nothing: these fail for anyone.
-    QTest::newRow("folder that does not exist") << QStringLiteral("missing/Arvale.ini");
-    QTest::newRow("folder that is a regular file") << QStringLiteral("plain/Arvale.ini");
+    QTest::newRow("folder that does not exist") << QStringLiteral("missing/Arvale.ini") << ENOENT;
+    QTest::newRow("folder that is a regular file") << QStringLiteral("plain/Arvale.ini") << ENOTDIR;
 }
 
 void TestSettings::saveWhereNothingCanBeWritten()
 {
     QFETCH(QString, path);
+    QFETCH(int, error);
     QVERIFY(writeAll(m_dir.filePath(QStringLiteral("plain")), "not a folder"));
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(m_dir.path()));
@@ -665,8 +669,14 @@ void TestSettings::saveWhereNothingCanBeWritten()
         message = QString::fromLocal8Bit(e.what());
     }
     QVERIFY(QDir::setCurrent(previous));
-    QCOMPARE(message, QStringLiteral("Unable to write to ") +
-                          QDir::toNativeSeparators(m_dir.filePath(path)));
+    const QString named = QStringLiteral("Unable to write to ") +
+                          QDir::toNativeSeparators(m_dir.filePath(path)) + QStringLiteral(": ");
+#ifdef Q_OS_UNIX
+    QCOMPARE(message, named + QString::fromLocal8Bit(std::strerror(error)));
+#else
+    Q_UNUSED(error);
+    QVERIFY2(message.startsWith(named) && message.size() > named.size(), qPrintable(message));
+#endif
     QVERIFY(!QFileInfo::exists(m_dir.filePath(path)));
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
              QStringList{QStringLiteral("plain")});
@@ -705,7 +715,8 @@ void TestSettings::saveFailingMidwayKeepsTheOldFile()
     setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, previousHandler);
 
-    QCOMPARE(message, QStringLiteral("Unable to write to ") + QDir::toNativeSeparators(iniPath()));
+    QCOMPARE(message, QStringLiteral("Unable to write to ") + QDir::toNativeSeparators(iniPath()) +
+                          QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(EFBIG)));
     QCOMPARE(readAll(iniPath()), old);
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
              QStringList{QStringLiteral("Arvale.ini")});

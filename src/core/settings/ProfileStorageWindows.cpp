@@ -1,0 +1,95 @@
+#include "ProfileStorage.h"
+
+#include "SettingsReadError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QString nameOf(const fs::path& file)
+{
+    return QString::fromStdWString(file.native());
+}
+
+// The system's words for a failure, without a full stop of their own: the
+// error box adds one.
+std::string reasonOf(const QFileDevice& file)
+{
+    QString reason = file.errorString().trimmed();
+    while (reason.endsWith(QLatin1Char('.'))) {
+        reason.chop(1);
+    }
+    return reason.toLocal8Bit().toStdString();
+}
+
+// Not QSaveFile's own fallback: that one empties the file before a byte of
+// the new text is written, so a full disk would leave it cut short.
+void writeInPlace(const fs::path& file, const QByteArray& text)
+{
+    QFile target(nameOf(file));
+    if (!target.open(QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered) ||
+        target.write(text) != text.size() || !target.resize(text.size())) {
+        throw ProfileStorage::writeError(file, reasonOf(target));
+    }
+}
+
+} // namespace
+
+std::string ProfileStorage::fullPathText(const fs::path& file)
+{
+    const QString full = QDir::toNativeSeparators(QFileInfo(nameOf(file)).absoluteFilePath());
+    return full.toLocal8Bit().toStdString();
+}
+
+std::optional<QByteArray> ProfileStorage::read(const fs::path& file)
+{
+    const QString name = nameOf(file);
+    QFile source(name);
+    if (!source.exists()) {
+        return std::nullopt;
+    }
+    const auto fail = [&file](const QString& reason) {
+        return SettingsReadError(fullPathText(file), reason.toLocal8Bit().toStdString());
+    };
+    if (!QFileInfo(name).isFile()) {
+        throw fail(QStringLiteral("not a regular file"));
+    }
+    if (!source.open(QIODevice::ReadOnly)) {
+        throw fail(source.errorString());
+    }
+    if (source.size() > kMaxFileSize) {
+        throw fail(QStringLiteral("file too large"));
+    }
+    QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError) {
+        throw fail(source.errorString());
+    }
+    if (bytes.size() > kMaxFileSize) {
+        throw fail(QStringLiteral("file too large"));
+    }
+    return bytes;
+}
+
+fs::path ProfileStorage::writtenFile(const fs::path& file)
+{
+    return file;
+}
+
+void ProfileStorage::replace(const fs::path& file, const QByteArray& text)
+{
+    QSaveFile target(nameOf(file));
+    target.setDirectWriteFallback(false);
+    // Where the folder forbids the temporary file, the file itself may still be writable.
+    if (!target.open(QIODevice::WriteOnly)) {
+        writeInPlace(file, text);
+        return;
+    }
+    if (target.write(text) != text.size() || !target.commit()) {
+        throw writeError(file, reasonOf(target));
+    }
+}
