@@ -1,6 +1,6 @@
 // cutCommandLine on arbitrary bytes: the result must follow the cutting rule,
 // stated here a second way, and quoting the arguments must give them back.
-#include "core/session/CommandLine.h"
+#include "app/CommandLine.h"
 
 #include <QByteArray>
 #include <QList>

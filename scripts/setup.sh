@@ -5,7 +5,7 @@
 # A set holds all its command needs, the build included.
 set -euo pipefail
 
-build=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev)
+build=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev)
 # The window's Ming-style CJK font.
 run=("${build[@]}" fonts-arphic-uming)
 # An X server of the tests' own driven by xdotool, the fonts the window tests

@@ -1,12 +1,9 @@
 #include "HelpWindow.h"
 
 #include "Fonts.h"
+#include "HelpText.h"
 #include "Panel.h"
 #include "ScreenPlacement.h"
-
-#include "core/session/Usage.h"
-
-#include "core/session/Usage.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>

@@ -4,7 +4,6 @@
 
 #include "core/session/AppInfo.h"
 #include "core/session/Console.h"
-#include "core/session/Headless.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -15,6 +14,7 @@
 #include <QScreen>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -23,6 +23,8 @@ const char* const kAnswerProperty = "arvaleAnswer";
 struct State
 {
     std::optional<bool> headless;
+    bool ending = false;
+    bool unseenError = false;
     QQueue<int> answers;
     QList<MessageBoxes::Record> history;
 };
@@ -77,17 +79,23 @@ QString captionOf(MessageBoxes::Kind kind)
 
 bool MessageBoxes::isHeadless()
 {
-    if (state().headless)
-        return *state().headless;
-    // Also a window-system platform nobody sees, as the tests run on.
-    const QString platform = QGuiApplication::platformName();
-    return runsHeadless() || platform.isEmpty() || platform == QLatin1String("offscreen") ||
-           platform == QLatin1String("minimal");
+    // Until the run says a box can be seen, none waits for a click.
+    return state().headless.value_or(true);
 }
 
 void MessageBoxes::setHeadless(std::optional<bool> headless)
 {
     state().headless = headless;
+}
+
+void MessageBoxes::setEnding(bool ending)
+{
+    state().ending = ending;
+}
+
+bool MessageBoxes::takeUnseenError()
+{
+    return std::exchange(state().unseenError, false);
 }
 
 QMessageBox* MessageBoxes::build(Kind kind, const QString& text)
@@ -143,6 +151,8 @@ int showBox(MessageBoxes::Kind kind, const QString& text)
 void MessageBoxes::message(const QString& text)
 {
     record(Kind::Message, captionOf(Kind::Message), text);
+    if (state().ending)
+        return;
     if (isHeadless()) {
         writeConsoleLine(text);
         return;
@@ -155,6 +165,8 @@ int MessageBoxes::confirm(const QString& text)
     record(Kind::Confirmation, captionOf(Kind::Confirmation), text);
     if (!state().answers.isEmpty())
         return state().answers.dequeue();
+    if (state().ending)
+        return Cancel;
     if (isHeadless())
         return No;
     return showBox(Kind::Confirmation, text);
@@ -166,6 +178,10 @@ void MessageBoxes::error(const QString& message)
     record(Kind::Error, captionOf(Kind::Error), text);
     // Errors always reach stderr; with a display the box follows.
     writeConsoleLine(text);
+    if (state().ending) {
+        state().unseenError = true;
+        return;
+    }
     if (isHeadless())
         return;
     showBox(Kind::Error, text);

@@ -42,9 +42,15 @@ public:
     // Application title, stop icon, one OK; the full-stop rule is applied here.
     static void error(const QString& message);
 
-    // Unset: headless when the platform is "offscreen" or "minimal".
+    // Whether anyone can see a box: the run decides it once. Unset: headless.
     static bool isHeadless();
     static void setHeadless(std::optional<bool> headless);
+    // While the run's loop is leaving, a box would close before anyone saw
+    // it: then none is shown, a confirmation is no answer, and an error is only
+    // its line on standard error, kept for the run's exit status.
+    static void setEnding(bool ending);
+    // Whether an error went unseen since the last call.
+    static bool takeUnseenError();
 
     // The box as it would be shown; the caller owns it.
     static QMessageBox* build(Kind kind, const QString& text);

@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <exception>
 #include <filesystem>
 
 namespace {
@@ -33,15 +32,17 @@ std::filesystem::path executableIn(const QTemporaryDir& dir)
 } // namespace
 
 MainWindowFixture::MainWindowFixture(const QByteArray& settings, const QList<QByteArray>& arguments)
+    : m_run(m_programName.data(), arguments)
 {
     QFile file(settingsPath());
     if (!file.open(QIODevice::WriteOnly) || file.write(settings) != settings.size())
         qFatal("cannot write the settings file");
     file.close();
     MessageBoxes::clearHistory();
-    m_session = std::make_unique<Session>();
-    m_session->start(executableIn(m_dir), arguments);
-    m_window = std::make_unique<MainWindow>(*m_session);
+    m_run.setExecutable(executableIn(m_dir));
+    m_run.setWindowWhereNobodySees(true);
+    if (!m_run.start() || !m_run.window())
+        qFatal("the run did not start");
 }
 
 MainWindowFixture::~MainWindowFixture()
@@ -49,18 +50,9 @@ MainWindowFixture::~MainWindowFixture()
     destroy();
 }
 
-void MainWindowFixture::destroy()
+int MainWindowFixture::destroy()
 {
-    if (m_destroyed)
-        return;
-    m_destroyed = true;
-    m_window.reset();
-    try {
-        m_session->save(Session::Events::Hold);
-    } catch (const std::exception& e) {
-        m_saveFailure = QString::fromLocal8Bit(e.what());
-        MessageBoxes::error(m_saveFailure);
-    }
+    return m_run.finish();
 }
 
 QString MainWindowFixture::settingsPath() const
@@ -76,11 +68,12 @@ QByteArray MainWindowFixture::readSettings() const
 
 bool MainWindowFixture::show()
 {
-    m_window->show();
-    if (!QTest::qWaitForWindowExposed(m_window.get()))
+    MainWindow* window = m_run.window();
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window))
         return false;
-    QApplication::setActiveWindow(m_window.get());
-    return QTest::qWaitForWindowActive(m_window.get());
+    QApplication::setActiveWindow(window);
+    return QTest::qWaitForWindowActive(window);
 }
 
 QLineEdit* MainWindowFixture::edHost() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SettingsText.h"
+#include "app/Run.h"
 #include "core/session/Session.h"
 #include "gui/MainWindow.h"
 
@@ -16,8 +17,9 @@ class QPushButton;
 
 // A run as the entry makes it, for an executable inside a temporary folder
 // whose Arvale.ini the test writes: the session starts (load, arguments),
-// then the real main window is built over it. destroy() ends it the normal
-// way: the window goes, then the session saves.
+// then the real main window is built over it, even on the offscreen
+// platform. destroy() ends it as the entry does: the window goes, then the
+// session saves.
 class MainWindowFixture
 {
 public:
@@ -25,25 +27,25 @@ public:
                                const QList<QByteArray>& arguments = QList<QByteArray>());
     ~MainWindowFixture();
 
-    MainWindow* operator->() const { return m_window.get(); }
-    MainWindow* window() const { return m_window.get(); }
-    Session& session() const { return *m_session; }
-    MachineList& machines() const { return m_session->machines(); }
+    MainWindow* operator->() const { return m_run.window(); }
+    MainWindow* window() const { return m_run.window(); }
+    Session& session() const { return *m_run.session(); }
+    MachineList& machines() const { return m_run.session()->machines(); }
 
     QString settingsPath() const;
     QByteArray readSettings() const;
 
     // Shows the window and waits until it is exposed and active.
     bool show();
-    // The end of the program: the main window (the help window first), then
-    // the save; a failed save is reported as the entry reports it.
-    void destroy();
+    // The end of the run; its exit status. Once only: later calls give the
+    // same status.
+    int destroy();
     // The message of the save's failure in destroy(), empty when it succeeded.
-    QString saveFailure() const { return m_saveFailure; }
+    QString saveFailure() const { return m_run.saveFailure(); }
 
     template <typename T> T* find(const char* name) const
     {
-        return m_window->findChild<T*>(QLatin1String(name));
+        return m_run.window()->findChild<T*>(QLatin1String(name));
     }
     QLineEdit* edHost() const;
     QLineEdit* edMac() const;
@@ -58,8 +60,6 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    std::unique_ptr<Session> m_session;
-    std::unique_ptr<MainWindow> m_window;
-    bool m_destroyed = false;
-    QString m_saveFailure;
+    QByteArray m_programName = "Arvale";
+    Run m_run;
 };

@@ -1,7 +1,6 @@
 #include "Session.h"
 
 #include "CommandLine.h"
-#include "EndSignals.h"
 #include "core/list/EntrySplit.h"
 #include "core/settings/SettingsLocation.h"
 #include "core/wake/MacText.h"
@@ -18,7 +17,10 @@ constexpr qint64 kEventPassIntervalMs = 4;
 
 } // namespace
 
-Session::Session(QObject* parent) : QObject(parent), m_sender(new UdpSender(this)) {}
+Session::Session(QObject* parent) : QObject(parent), m_sender(new UdpSender(this))
+{
+    m_sender->setStopRequest([this] { return isInterrupted(); });
+}
 
 Session::~Session() = default;
 
@@ -32,6 +34,16 @@ void Session::start(const std::filesystem::path& executable, const QList<QByteAr
 }
 
 bool Session::runArguments(const QList<QByteArray>& arguments)
+{
+    try {
+        return handleArguments(arguments);
+    } catch (const SendStopped&) {
+        m_lookupLeftWaiting = true;
+        return false;
+    }
+}
+
+bool Session::handleArguments(const QList<QByteArray>& arguments)
 {
     // A copy: the sends dispatch events, and the caller's list must not shift
     // under the loop.
@@ -64,6 +76,16 @@ void Session::sendMagicPacket(const QByteArray& hostText, const QByteArray& macT
 }
 
 bool Session::wakeCheckedEntries()
+{
+    try {
+        return walkCheckedEntries();
+    } catch (const SendStopped&) {
+        m_lookupLeftWaiting = true;
+        return false;
+    }
+}
+
+bool Session::walkCheckedEntries()
 {
     const StopRequest stop = [this] { return isInterrupted(); };
     // Only a lookup dispatches events; without one the packets can go in chunks.
@@ -104,7 +126,7 @@ void Session::interrupt()
 
 bool Session::isInterrupted() const
 {
-    return m_interrupted || EndSignals::caught();
+    return m_interrupted || (m_stopRequest && m_stopRequest());
 }
 
 void Session::save(Events events)

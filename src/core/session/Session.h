@@ -9,6 +9,7 @@
 #include <QObject>
 
 #include <filesystem>
+#include <functional>
 
 class UdpSender;
 
@@ -46,7 +47,8 @@ public:
     void setNameText(const QByteArray& text) { m_last.nameText = text; }
 
     // Sends the packet of the MAC text to the host text. Throws UDPSockError
-    // when the host is no address or the network refuses the datagram.
+    // when the host is no address or the network refuses the datagram, and
+    // SendStopped when an interruption ends the lookup.
     void sendMagicPacket(const QByteArray& hostText, const QByteArray& macText);
     // Every ticked entry in list order, the host text read before each send.
     // Returns false when an interruption stopped the walk before its end.
@@ -59,9 +61,16 @@ public:
     // "/EXIT" and closing the window: the end comes once the loop runs.
     void requestEnd();
     bool isEndRequested() const { return m_endRequested; }
-    // A signal or the session manager: ends the run after the current packet.
+    // A signal or the session manager: ends the run after the current packet,
+    // or at once from a lookup that still waits.
     void interrupt();
     bool isInterrupted() const;
+    // Asked as often as interrupt() is looked for, where no event can bring
+    // one: between the packets of a walk that dispatches none.
+    void setStopRequest(std::function<bool()> stop) { m_stopRequest = std::move(stop); }
+    // True once an interruption left a lookup behind: the system's resolver
+    // cannot be called off, and goes on in a thread of its own until it answers.
+    bool lookupLeftWaiting() const { return m_lookupLeftWaiting; }
 
     // Writes the settings file; throws std::runtime_error "Unable to write
     // to <path>". Event passes let a window that still shows stay responsive.
@@ -76,6 +85,8 @@ Q_SIGNALS:
     void endRequested();
 
 private:
+    bool handleArguments(const QList<QByteArray>& arguments);
+    bool walkCheckedEntries();
     // A pass over the queue costs microseconds per entry; one every few
     // milliseconds keeps a window responsive and a long list fast.
     void eventPass();
@@ -87,6 +98,8 @@ private:
     UdpSender* m_sender;
     bool m_endRequested = false;
     bool m_interrupted = false;
+    bool m_lookupLeftWaiting = false;
+    std::function<bool()> m_stopRequest;
     bool m_startCutShort = false;
     QElapsedTimer m_lastEventPass;
 };

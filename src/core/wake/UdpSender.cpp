@@ -46,7 +46,7 @@ bool isResolvableName(const QByteArray& name)
 
 // Each call has its own state, so a send started from an event handler while
 // another waits does not disturb it.
-std::optional<std::uint32_t> lookUpIPv4(const QByteArray& name)
+std::optional<std::uint32_t> lookUpIPv4(const QByteArray& name, const std::function<bool()>& stop)
 {
     const QString host = QString::fromLocal8Bit(name);
     QHostInfo info;
@@ -60,8 +60,13 @@ std::optional<std::uint32_t> lookUpIPv4(const QByteArray& name)
             answered = true;
         });
         // Not a nested exec(): a quit() elsewhere must not cut the wait short.
-        while (!answered)
+        // An end asked for by a signal must: a silent name server holds the
+        // answer for many seconds.
+        while (!answered) {
+            if (stop && stop())
+                throw SendStopped();
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
     }
     if (info.error() != QHostInfo::NoError)
         return std::nullopt;
@@ -202,7 +207,7 @@ void UdpSender::send(const QByteArray& hostText, quint16 port, const QByteArray&
         if (!isResolvableName(host))
             throw UDPSockError(kHostLookupCanceled);
         const QPointer<UdpSender> self(this);
-        address = lookUpIPv4(host);
+        address = lookUpIPv4(host, m_stop);
         if (self.isNull())
             return; // destroyed by an event handler during the lookup
         if (!address)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <functional>
 #include <stdexcept>
 
 class QUdpSocket;
@@ -11,6 +12,14 @@ class UDPSockError : public std::runtime_error
 {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// A send given up because the run is ending: nothing went out, and there is
+// no failure to report.
+class SendStopped : public std::exception
+{
+public:
+    const char* what() const noexcept override { return "stopped"; }
 };
 
 // One IPv4 datagram socket, bound to any address and an ephemeral port at
@@ -39,6 +48,10 @@ public:
     // 0.0.0.0): a send to it then dispatches no events.
     static bool needsNoLookup(const QByteArray& hostText);
 
+    // Asked while a lookup waits: once it holds, the send throws SendStopped.
+    void setStopRequest(std::function<bool()> stop) { m_stop = std::move(stop); }
+
 private:
     QUdpSocket* m_socket;
+    std::function<bool()> m_stop;
 };

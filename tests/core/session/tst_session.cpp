@@ -189,8 +189,9 @@ private Q_SLOTS:
         QCOMPARE(::hasExitSwitch(arguments), result);
     }
 
-    // A signal ends a walk after the packet in flight, and the arguments
-    // after it are not handled; the end is asked for, so the save follows.
+    // A signal ends a walk at once, even while a lookup waits: the packet
+    // waiting for it is not sent, and the arguments after it are not handled;
+    // the end is asked for, so the save follows.
     void interruptStopsTheWalk()
     {
         Folder folder(settingsText("localhost", kEntries, kChecks));
@@ -199,7 +200,7 @@ private Q_SLOTS:
         // The first send's lookup dispatches events: the interruption comes then.
         QTimer::singleShot(0, &session, &Session::interrupt);
         QVERIFY(!session.runArguments({"/WAKEUP", "0123456789AA"}));
-        QCOMPARE(m_receiver.take(), packets({"001111111111"}));
+        QVERIFY(m_receiver.take().isEmpty());
         QVERIFY(session.isInterrupted());
         QVERIFY(session.isEndRequested());
         QVERIFY(!session.wakeCheckedEntries());

@@ -8,7 +8,7 @@ class QSocketNotifier;
 // become a request to end the normal way, with the save. The handler only
 // sets a flag and writes a byte to a pipe: the flag stops a long wake walk
 // between packets, the pipe wakes the event loop. Further signals while the
-// program ends change nothing. Elsewhere than on Unix nothing is installed.
+// program ends change nothing. On Windows nothing is installed.
 class EndSignals : public QObject
 {
     Q_OBJECT

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <filesystem>
 
 // The running executable's own full path as the system names it: its bytes
@@ -7,3 +9,6 @@
 // Windows. Throws std::runtime_error when the system cannot tell, so that no
 // settings file of some other folder is ever taken for the program's own.
 std::filesystem::path executablePath();
+
+// Only for the title and messages: the path itself keeps its bytes.
+QString displayNameOf(const std::filesystem::path& path);

@@ -1,5 +1,6 @@
 #include "ExecutablePath.h"
 
+#include <QFile>
 #include <QtGlobal>
 
 #include <cerrno>
@@ -7,13 +8,10 @@
 #include <stdexcept>
 #include <string>
 
-#if defined(Q_OS_WIN)
-#include <windows.h>
-#elif defined(Q_OS_LINUX)
+#if defined(Q_OS_LINUX)
 #include <unistd.h>
 #else
 #include <QCoreApplication>
-#include <QFile>
 #endif
 
 namespace {
@@ -27,21 +25,7 @@ namespace {
 
 std::filesystem::path executablePath()
 {
-#if defined(Q_OS_WIN)
-    std::wstring buffer(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), DWORD(buffer.size()));
-        if (length == 0)
-            cannotTell("error " + std::to_string(GetLastError()));
-        if (length < buffer.size()) {
-            buffer.resize(length);
-            return std::filesystem::path(buffer);
-        }
-        if (buffer.size() >= 32768)
-            cannotTell("the path is too long");
-        buffer.resize(buffer.size() * 2);
-    }
-#elif defined(Q_OS_LINUX)
+#if defined(Q_OS_LINUX)
     // The kernel's own record: neither argv[0] nor a text codec is involved.
     std::string buffer(256, '\0');
     for (;;) {
@@ -69,4 +53,9 @@ std::filesystem::path executablePath()
         cannotTell("no path");
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 #endif
+}
+
+QString displayNameOf(const std::filesystem::path& path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path.native()));
 }

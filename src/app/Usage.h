@@ -2,12 +2,8 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QStringList>
 
 #include <optional>
-
-// The 23 lines of the usage text, as the help window shows them.
-QStringList helpLines();
 
 // The usage text for a terminal: the help lines, each ended by a line break,
 // in the system's 8-bit encoding.

@@ -2,19 +2,14 @@
 
 #include <QSocketNotifier>
 
-#include <csignal>
-
-#ifdef Q_OS_UNIX
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
-#endif
 
 namespace {
 
 volatile std::sig_atomic_t g_signal = 0;
-
-#ifdef Q_OS_UNIX
 
 int g_pipe[2] = {-1, -1};
 
@@ -31,13 +26,10 @@ void onSignal(int signal)
     errno = savedErrno;
 }
 
-#endif
-
 } // namespace
 
 EndSignals::EndSignals(QObject* parent) : QObject(parent)
 {
-#ifdef Q_OS_UNIX
     if (g_pipe[0] < 0 && ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
@@ -59,7 +51,6 @@ EndSignals::EndSignals(QObject* parent) : QObject(parent)
             continue;
         ::sigaction(signal, &action, nullptr);
     }
-#endif
 }
 
 // The handlers stay: a signal during the save at the end only sets the flag.

@@ -1,3 +1,4 @@
+#include "app/CommandLine.h"
 #include "core/session/CommandLine.h"
 
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "Usage.h"
+#include "HelpText.h"
 
 #include <QString>
 
@@ -32,28 +32,4 @@ QStringList helpLines()
         QStringLiteral("  執行本程式時，加上多個卡號當作參數，即可喚醒指定卡號"),
         QStringLiteral("  的電腦。"),
     };
-}
-
-QByteArray usageText()
-{
-    QString text;
-    for (const QString& line : helpLines())
-        text += line + QLatin1Char('\n');
-    return text.toLocal8Bit();
-}
-
-QByteArray versionLine()
-{
-    return QByteArrayLiteral("Arvale " ARVALE_VERSION_TEXT);
-}
-
-std::optional<QByteArray> informationRequested(const QList<QByteArray>& arguments)
-{
-    if (arguments.size() != 1)
-        return std::nullopt;
-    if (arguments.first() == "--help")
-        return usageText();
-    if (arguments.first() == "--version")
-        return versionLine() + '\n';
-    return std::nullopt;
 }

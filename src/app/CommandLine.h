@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+// The user's arguments, without the program name: on Windows cut from the
+// command line as the program has always cut it, elsewhere the argument
+// vector as given.
+QList<QByteArray> userArguments(int argc, char** argv);
+
+// Cuts a command-line text into arguments: separators are bytes 0x01-0x20,
+// double quotes group and are dropped, no escapes. The program name comes first.
+// Walked byte by byte, which cuts well-formed UTF-8 and double-byte text as a
+// walk by whole characters would; only a broken double-byte pair (a lead byte
+// before a blank or '"') cuts differently.
+QList<QByteArray> cutCommandLine(const QByteArray& commandLine);

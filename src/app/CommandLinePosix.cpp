@@ -1,0 +1,9 @@
+#include "CommandLine.h"
+
+QList<QByteArray> userArguments(int argc, char** argv)
+{
+    QList<QByteArray> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QByteArray(argv[i]));
+    return arguments;
+}

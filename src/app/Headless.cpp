@@ -1,0 +1,43 @@
+#include "Headless.h"
+
+#include <QList>
+#include <QtGlobal>
+
+namespace {
+
+QString cannotOpen(const QByteArray& display)
+{
+    return QStringLiteral("cannot open display \"%1\": running without a window")
+        .arg(QString::fromLocal8Bit(display));
+}
+
+} // namespace
+
+DisplayChoice chooseDisplay()
+{
+    QByteArray platforms = qgetenv("QT_QPA_PLATFORM");
+    if (platforms.isEmpty())
+        platforms = defaultPlatforms();
+    // Qt takes the first of a list that opens, and aborts when none does.
+    QByteArray tried;
+    for (const QByteArray& entry : platforms.split(';')) {
+        const qsizetype colon = entry.indexOf(':');
+        const QByteArray name = (colon < 0 ? entry : entry.left(colon)).trimmed();
+        if (name.isEmpty())
+            continue;
+        if (name.startsWith("offscreen") || name.startsWith("minimal"))
+            return {true, QString()};
+        QByteArray display;
+        if (platformOpens(name, &display))
+            return {false, QString()};
+        if (tried.isEmpty())
+            tried = display;
+    }
+    // The one set, even where Qt would not try it (Wayland without a session
+    // type): that is the display the user meant.
+    if (tried.isEmpty())
+        tried = qgetenv("DISPLAY");
+    if (tried.isEmpty())
+        tried = qgetenv("WAYLAND_DISPLAY");
+    return {true, tried.isEmpty() ? QString() : cannotOpen(tried)};
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The one rule for a run nobody can see, decided before any application
+// object exists: the platform asked for is "offscreen" or "minimal", or no
+// platform Qt would try can open its display (none set, or one set that does
+// not answer: a server gone with its ssh session, a Wayland socket without
+// Qt's Wayland plugin). Such a run builds no window and looks up no font, and
+// its boxes become lines on standard error. Windows always has a desktop.
+struct DisplayChoice
+{
+    bool headless = false;
+    // Why a display that was set cannot be used; empty when none was set.
+    QString reason;
+};
+
+DisplayChoice chooseDisplay();
+
+// Per platform: the platforms Qt tries when QT_QPA_PLATFORM names none, and
+// whether one of them would open its display. `tried` gets the display's
+// name when one was set.
+QByteArray defaultPlatforms();
+bool platformOpens(const QByteArray& platform, QByteArray* tried);
