@@ -106,6 +106,8 @@ public:
     void setUser(const User& user) { m_user = user; }
     // The X display for Display::X11, e.g. ":57".
     void setX11Display(const QByteArray& display) { m_x11Display = display; }
+    // "NAME=value" entries added to the run's environment, after the display's.
+    void setEnvironment(const QList<QByteArray>& entries) { m_environment = entries; }
 
 private:
     void install();
@@ -121,4 +123,5 @@ private:
     bool m_stderrClosed = false;
     QByteArray m_x11Display;
     std::optional<User> m_user;
+    QList<QByteArray> m_environment;
 };

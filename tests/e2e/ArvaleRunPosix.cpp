@@ -30,13 +30,15 @@ extern char** environ;
 
 namespace {
 
-std::vector<QByteArray> environmentFor(ArvaleRun::Display display, const QByteArray& x11)
+std::vector<QByteArray> environmentFor(ArvaleRun::Display display, const QByteArray& x11,
+                                       const QList<QByteArray>& extra)
 {
     std::vector<QByteArray> env;
     for (char** e = environ; *e; ++e) {
         const QByteArray entry(*e);
+        // The session type too: it decides which display Qt tries first.
         if (entry.startsWith("QT_QPA_PLATFORM=") || entry.startsWith("DISPLAY=") ||
-            entry.startsWith("WAYLAND_DISPLAY="))
+            entry.startsWith("WAYLAND_DISPLAY=") || entry.startsWith("XDG_SESSION_TYPE="))
             continue;
         env.push_back(entry);
     }
@@ -44,6 +46,7 @@ std::vector<QByteArray> environmentFor(ArvaleRun::Display display, const QByteAr
         env.push_back(QByteArrayLiteral("QT_QPA_PLATFORM=offscreen"));
     if (display == ArvaleRun::Display::X11)
         env.push_back("DISPLAY=" + x11);
+    env.insert(env.end(), extra.begin(), extra.end());
     return env;
 }
 
@@ -148,7 +151,7 @@ ArvaleRun::Process ArvaleRun::start(const QList<QByteArray>& arguments, Display 
     for (QByteArray& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    std::vector<QByteArray> env = environmentFor(display, m_x11Display);
+    std::vector<QByteArray> env = environmentFor(display, m_x11Display, m_environment);
     std::vector<char*> envp;
     for (QByteArray& e : env)
         envp.push_back(e.data());

@@ -44,7 +44,7 @@ std::wstring fromAnsi(const QByteArray& bytes)
 
 // This process's environment without the platform variable, and with it
 // when the run is to be offscreen: the names are compared without case.
-std::vector<wchar_t> environmentFor(ArvaleRun::Display display)
+std::vector<wchar_t> environmentFor(ArvaleRun::Display display, const QList<QByteArray>& extra)
 {
     std::vector<wchar_t> block;
     wchar_t* strings = GetEnvironmentStringsW();
@@ -59,6 +59,11 @@ std::vector<wchar_t> environmentFor(ArvaleRun::Display display)
     if (display == ArvaleRun::Display::Offscreen) {
         const std::wstring platform = L"QT_QPA_PLATFORM=offscreen";
         block.insert(block.end(), platform.begin(), platform.end());
+        block.push_back(L'\0');
+    }
+    for (const QByteArray& entry : extra) {
+        const std::wstring text = QString::fromLocal8Bit(entry).toStdWString();
+        block.insert(block.end(), text.begin(), text.end());
         block.push_back(L'\0');
     }
     block.push_back(L'\0');
@@ -87,7 +92,7 @@ ArvaleRun::Process ArvaleRun::start(const QList<QByteArray>& arguments, Display 
     for (const QByteArray& word : arguments)
         commandLine += ' ' + (needsQuotes(word) ? '"' + word + '"' : word);
     std::wstring wideCommandLine = fromAnsi(commandLine);
-    std::vector<wchar_t> environment = environmentFor(display);
+    std::vector<wchar_t> environment = environmentFor(display, m_environment);
 
     const std::wstring application = program.toStdWString();
     PROCESS_INFORMATION info{};
@@ -106,9 +111,9 @@ ArvaleRun::Process ArvaleRun::start(const QList<QByteArray>& arguments, Display 
         startup.hStdInput = in;
         startup.hStdOutput = out;
         startup.hStdError = err;
-        const BOOL started =
-            CreateProcessW(application.c_str(), wideCommandLine.data(), nullptr, nullptr, TRUE,
-                           CREATE_UNICODE_ENVIRONMENT, environment.data(), nullptr, &startup, &info);
+        const BOOL started = CreateProcessW(application.c_str(), wideCommandLine.data(), nullptr,
+                                            nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                                            environment.data(), nullptr, &startup, &info);
         const DWORD error = GetLastError();
         CloseHandle(in);
         CloseHandle(out);
@@ -116,7 +121,8 @@ ArvaleRun::Process ArvaleRun::start(const QList<QByteArray>& arguments, Display 
         if (started)
             break;
         QFile printed(stderrPath());
-        const QByteArray said = printed.open(QIODevice::ReadOnly) ? printed.readAll() : QByteArray();
+        const QByteArray said =
+            printed.open(QIODevice::ReadOnly) ? printed.readAll() : QByteArray();
         if (error != ERROR_INTERNAL_ERROR || attempt == 3)
             qFatal("CreateProcess failed: error %lu; the start printed: %s", error,
                    said.constData());

@@ -1,13 +1,17 @@
 // A host name in the settings file is looked up the same way whether a MAC
 // argument or "/WAKEUP" sends to it: the name server is asked, and a server
-// that never answers fails the run as a failed lookup, with nothing sent.
+// that never answers fails the run as a failed lookup, with nothing sent. A
+// signal while it keeps its answer ends the wait at once.
 #include "ArvaleRun.h"
 #include "ResolverNamespace.h"
 
 #include <QHostAddress>
 #include <QNetworkDatagram>
+#include <QScopeGuard>
 #include <QTest>
 #include <QUdpSocket>
+
+#include <csignal>
 
 using Bytes = QList<QByteArray>;
 
@@ -15,6 +19,9 @@ namespace {
 
 bool g_isolated = false;
 QString g_whyNot;
+
+// One attempt of one second: the server's silence is all this shows.
+const QByteArray kResolvConf = "nameserver 127.0.0.3\noptions timeout:1 attempts:1\n";
 
 // The name as a query carries it: each label after its length.
 const QByteArray kWireName("\x06silent\x04test", 12);
@@ -26,12 +33,7 @@ class TestLookup : public QObject
     Q_OBJECT
 
 public:
-    static void initMain()
-    {
-        // One attempt of one second: the server's silence is all this shows.
-        g_isolated = EnterResolverNamespace("nameserver 127.0.0.3\noptions timeout:1 attempts:1\n",
-                                            &g_whyNot);
-    }
+    static void initMain() { g_isolated = EnterResolverNamespace(kResolvConf, &g_whyNot); }
 
 private Q_SLOTS:
     void silentNameServer_data()
@@ -62,6 +64,42 @@ private Q_SLOTS:
         while (silent.hasPendingDatagrams())
             asked = silent.receiveDatagram().data().contains(kWireName) || asked;
         QVERIFY2(asked, "the name server was never asked");
+    }
+
+    // The C library would wait minutes for this server; the run ends as for
+    // any signal, with the save, while the lookup still waits.
+    void signalWhileTheLookupWaits_data() { silentNameServer_data(); }
+
+    void signalWhileTheLookupWaits()
+    {
+        QFETCH(Bytes, arguments);
+        if (!g_isolated)
+            QSKIP(qPrintable(g_whyNot));
+        QString reason;
+        QVERIFY2(
+            ReplaceResolvConf("nameserver 127.0.0.3\noptions timeout:30 attempts:5\n", &reason),
+            qPrintable(reason));
+        const auto restore = qScopeGuard([] {
+            QString ignored;
+            ReplaceResolvConf(kResolvConf, &ignored);
+        });
+        QUdpSocket silent;
+        QVERIFY(silent.bind(QHostAddress(QStringLiteral("127.0.0.3")), 53));
+        ArvaleRun arvale;
+        arvale.writeSettings(settingsText("silent.test", {"001122334455=x"}, {"001122334455=1"}));
+        const ArvaleRun::Process pid = arvale.start(arguments, ArvaleRun::Display::None);
+        const bool asked = QTest::qWaitFor([&] { return silent.hasPendingDatagrams(); }, 30000);
+        kill(pid, asked ? SIGTERM : SIGKILL);
+        QVERIFY2(asked, "the name server was never asked");
+        const ArvaleRun::Result result = arvale.wait(pid, 60000);
+        QVERIFY2(result.finished, "the run waited for the lookup");
+        QVERIFY2(!result.crashed, result.standardError.constData());
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(result.standardError,
+                 QByteArray("Arvale: ended by a signal before all arguments were handled\n"));
+        QCOMPARE(arvale.readSettings(),
+                 settingsText("silent.test", {"001122334455=x"}, {"001122334455=1"},
+                              "Top=-1\r\nLeft=-1\r\nName=\r\nMac=\r\n"));
     }
 };
 

@@ -435,6 +435,63 @@ private Q_SLOTS:
         QCOMPARE(again.machines().countCheckedEntries(), 4);
     }
 
+    // Closed while a wake waits for its lookup, the window can show no box any
+    // more: a failure then goes to standard error only, and the run's exit
+    // status tells of it; a wake that goes out ends the run as a close does.
+    void windowClosedWhileAWakeWaits_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QStringList>("toName");
+        QTest::addColumn<int>("status");
+        // Names of their own: Qt keeps the answers of earlier tests.
+        QTest::newRow("NXDOMAIN") << QByteArray("closed-gone.slow.test") << false
+                                  << QStringList{asked(2),
+                                                 QStringLiteral("error: Host Lookup Canceled.")}
+                                  << QStringList() << 1;
+        QTest::newRow("answered") << QByteArray("closed-pc.slow.test") << true
+                                  << QStringList{asked(2), reported(2)} << macsOf({kServer, kSpare})
+                                  << 0;
+    }
+
+    void windowClosedWhileAWakeWaits()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(bool, exists);
+        QFETCH(QStringList, boxes);
+        QFETCH(QStringList, toName);
+        QFETCH(int, status);
+        if (!exists)
+            names->refuse(name);
+
+        MainWindowFixture w(kStartFile);
+        QVERIFY(w.show());
+        replaceText(w.edHost(), QString::fromLatin1(name));
+
+        bool closedDuringLookup = false;
+        QTimer during;
+        during.setSingleShot(true);
+        QObject::connect(&during, &QTimer::timeout, &during, [&] {
+            const auto releaseAtEnd = qScopeGuard([&] { names->release(); });
+            QTRY_VERIFY_WITH_TIMEOUT(names->asked().contains(name), kLimitMs);
+            QVERIFY(w->close());
+            QVERIFY(w.session().isEndRequested());
+            closedDuringLookup = true;
+        });
+        during.start(0);
+        MessageBoxes::setNextAnswer(MessageBoxes::Yes);
+        click(w.btWakeUp());
+        QVERIFY(closedDuringLookup);
+
+        QCOMPARE(shown(), boxes);
+        QCOMPARE(macsOf(takeAll(atName)), toName);
+        QVERIFY(receiver->take().isEmpty());
+        QCOMPARE(w.destroy(), status);
+        QVERIFY(w.saveFailure().isEmpty());
+        QVERIFY(w.readSettings().contains("Host=" + name + "\r\n"));
+    }
+
     // A name server that takes every query and answers none: the C library
     // asks it twice and gives up after some seconds. All that time the window
     // takes clicks and typing; then the wake fails as a failed lookup does.
