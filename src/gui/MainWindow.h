@@ -2,12 +2,14 @@
 
 // The layers, dependencies pointing down only:
 //
-//   main.cpp       start-up and the end, in order; a window only where one can be seen
+//   main.cpp       --help and --version, then hands over to Run
+//     app/         Run: start-up and the end, in order; a window only where one can be
+//                  seen; the executable's path, signals, display choice, command line
 //     gui/         MainWindow, HelpWindow, MachineListView, MessageBoxes, Panel, Fonts:
 //                  views over a Session, and the boxes that talk to the user
 //     core/        no widget, no QtGui:
 //       session/   Session (one run: list, texts, position, settings file, sender),
-//                  command line, signals, console lines, title and version
+//                  switches, console lines, title and version
 //       settings/  the INI file layer and the settings load, save and removal
 //       wake/      MAC text rules, inet_addr rules, magic packet, sender, wake walk
 //       list/      the machine list model and the entry split rule
