@@ -15,6 +15,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <utility>
+#include <vector>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -50,15 +53,15 @@ private:
 
 void fill(MachineList& list, int count)
 {
-    QList<QByteArray> texts;
-    texts.reserve(count);
+    std::vector<MachineEntry> entries;
+    entries.reserve(count);
     for (int i = 0; i < count; ++i) {
-        texts.append(
-            QByteArray::number(0x00E0AB000000LL + i, 16).rightJustified(12, '0').toUpper() +
-            "=PC " + QByteArray::number(i));
+        entries.push_back(MachineEntry::fromParts(
+            QByteArray::number(0x00E0AB000000LL + i, 16).rightJustified(12, '0').toUpper(),
+            "PC " + QByteArray::number(i)));
     }
     list.clearEntries();
-    list.appendEntries(texts);
+    list.appendEntries(std::move(entries));
     for (int i = 0; i < count; i += 3) {
         list.setEntryChecked(i, true);
     }

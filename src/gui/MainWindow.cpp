@@ -7,7 +7,6 @@
 #include "Panel.h"
 #include "ScreenPlacement.h"
 
-#include "core/list/EntrySplit.h"
 #include "core/list/MachineList.h"
 #include "core/session/AppInfo.h"
 #include "core/session/Session.h"
@@ -285,7 +284,7 @@ void MainWindow::btInsertClick()
     default:
         break;
     }
-    m_session.machines().appendEntry(makeEntryText(last.macText, last.nameText));
+    m_session.machines().appendEntry(MachineEntry{last.macText, last.nameText});
 }
 
 void MainWindow::btDeleteClick()
@@ -337,9 +336,9 @@ void MainWindow::lbMacClick()
     const int selected = m_session.machines().selectedEntry();
     if (selected == -1)
         return;
-    const QByteArray text = m_session.machines().entryText(selected);
-    m_session.setMacText(macPartOf(text));
-    m_session.setNameText(namePartOf(text));
+    const MachineEntry entry = m_session.machines().entry(selected);
+    m_session.setMacText(entry.mac);
+    m_session.setNameText(entry.name);
     m_mac->setText(QString::fromLocal8Bit(m_session.lastState().macText));
     m_name->setText(QString::fromLocal8Bit(m_session.lastState().nameText));
 }

@@ -12,7 +12,7 @@
 //                  switches, console lines, title and version
 //       settings/  the INI file layer and the settings load, save and removal
 //       wake/      MAC text rules, inet_addr rules, magic packet, sender, wake walk
-//       list/      the machine list model and the entry split rule
+//       list/      the machine list: one record per entry, and the model over them
 
 #include <QByteArray>
 #include <QWidget>

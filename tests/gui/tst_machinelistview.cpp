@@ -49,8 +49,10 @@ private Q_SLOTS:
         view = std::make_unique<MachineListView>(*machines);
         view->resize(327, 184);
         list = &view->machines();
-        list->appendEntries({"AA0000000001=alpha", "0011223344AA=beta", "00AB00000002=gamma",
-                             "0011223344BB=delta"});
+        list->appendEntries({{"AA0000000001", "alpha"},
+                             {"0011223344AA", "beta"},
+                             {"00AB00000002", "gamma"},
+                             {"0011223344BB", "delta"}});
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
         clicked = std::make_unique<QSignalSpy>(view.get(), &MachineListView::entryClicked);
@@ -183,7 +185,7 @@ private Q_SLOTS:
         list->toggleEntryCheck(2);
         list->setSelectedEntry(1);
         QCOMPARE(view->selectionModel()->selectedIndexes().value(0).row(), 1);
-        list->appendEntry("001122334455=new");
+        list->appendEntry({"001122334455", "new"});
         QCOMPARE(list->selectedEntry(), 1);
         // Removing an entry before the selected one: both follow it.
         list->removeEntry(0);

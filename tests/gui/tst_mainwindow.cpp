@@ -47,7 +47,7 @@ Bytes entries(const MachineList& list)
 {
     Bytes out;
     for (int i = 0; i < list.entryCount(); ++i)
-        out << list.entryText(i);
+        out << list.entry(i).text();
     return out;
 }
 
@@ -612,7 +612,7 @@ private Q_SLOTS:
         QCOMPARE(w.session().lastState().nameText, list[row].mid(13));
         // Editing a box afterwards leaves the entry as it was.
         QTest::keyClicks(w.edName(), QStringLiteral("x"));
-        QCOMPARE(w.machines().entryText(row), list[row]);
+        QCOMPARE(w.machines().entry(row).text(), list[row]);
     }
 
     void spaceAndTickAllUntickAll()
@@ -688,8 +688,8 @@ private Q_SLOTS:
         QCOMPARE(saved.count('\r'), 12);
         MainWindowFixture again(saved);
         QCOMPARE(again.machines().entryCount(), 2);
-        QCOMPARE(again.machines().entryText(0), QByteArray("001A2B3C4D5E=Server"));
-        QVERIFY(again.machines().entryText(1).startsWith("0123456789AA="));
+        QCOMPARE(again.machines().entry(0).text(), QByteArray("001A2B3C4D5E=Server"));
+        QVERIFY(again.machines().entry(1).text().startsWith("0123456789AA="));
         QCOMPARE(again.machines().countCheckedEntries(), 1);
         QCOMPARE(again.session().lastState().hostText, QByteArray("127.0.0.1"));
     }
@@ -701,7 +701,7 @@ private Q_SLOTS:
             loopbackSettings({"001A2B3C4D5E=" + odd}, {"001A2B3C4D5E=1"}, "Name=" + odd + "\r\n");
         MainWindowFixture w(settings);
         QVERIFY(w.show());
-        QCOMPARE(w.machines().entryText(0), "001A2B3C4D5E=" + odd);
+        QCOMPARE(w.machines().entry(0).text(), "001A2B3C4D5E=" + odd);
         QCOMPARE(w.session().lastState().nameText, odd);
         QTest::mouseClick(w.lbMac()->viewport(), Qt::LeftButton, {}, textPoint(w.lbMac(), 0));
         QCOMPARE(w.session().lastState().nameText, odd);

@@ -260,7 +260,7 @@ Bytes entries(const MachineList& list)
 {
     Bytes out;
     for (int i = 0; i < list.entryCount(); ++i)
-        out << list.entryText(i);
+        out << list.entry(i).text();
     return out;
 }
 

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -49,26 +51,35 @@ void MachineList::reserveFor(size_t extra)
     }
 }
 
-void MachineList::appendEntry(const QByteArray& text)
+void MachineList::appendEntry(const MachineEntry& entry)
 {
     reserveFor(1);
     const int row = entryCount();
     beginInsertRows(QModelIndex(), row, row);
-    m_entries.push_back(Entry{text, false});
+    m_entries.push_back(entry);
     endInsertRows();
 }
 
-void MachineList::appendEntries(const QList<QByteArray>& texts)
+void MachineList::appendEntries(std::vector<MachineEntry> entries)
 {
-    if (texts.isEmpty()) {
+    if (entries.empty()) {
         return;
     }
-    reserveFor(static_cast<size_t>(texts.size()));
     const int first = entryCount();
-    beginInsertRows(QModelIndex(), first, first + static_cast<int>(texts.size()) - 1);
-    for (const QByteArray& text : texts) {
-        m_entries.push_back(Entry{text, false});
+    const int last = first + static_cast<int>(entries.size()) - 1;
+    if (m_entries.empty()) {
+        // Taken over whole, so that a long list is never held twice.
+        if (entries.size() > static_cast<size_t>(INT_MAX)) {
+            throwInsertFailed();
+        }
+        beginInsertRows(QModelIndex(), first, last);
+        m_entries.swap(entries);
+        endInsertRows();
+        return;
     }
+    reserveFor(entries.size());
+    beginInsertRows(QModelIndex(), first, last);
+    std::move(entries.begin(), entries.end(), std::back_inserter(m_entries));
     endInsertRows();
 }
 
@@ -104,10 +115,10 @@ int MachineList::entryCount() const
     return static_cast<int>(m_entries.size());
 }
 
-QByteArray MachineList::entryText(int index) const
+const MachineEntry& MachineList::entry(int index) const
 {
     checkIndex(index);
-    return m_entries[static_cast<size_t>(index)].text;
+    return m_entries[static_cast<size_t>(index)];
 }
 
 bool MachineList::isEntryChecked(int index) const
@@ -119,7 +130,7 @@ bool MachineList::isEntryChecked(int index) const
 void MachineList::setEntryChecked(int index, bool checked)
 {
     checkIndex(index);
-    Entry& entry = m_entries[static_cast<size_t>(index)];
+    MachineEntry& entry = m_entries[static_cast<size_t>(index)];
     if (entry.checked == checked) {
         return;
     }
@@ -139,7 +150,7 @@ void MachineList::setAllChecked(bool checked)
     int last = -1;
     // Reads the count on every step, as every walk over the list does.
     for (int i = 0; i < entryCount(); ++i) {
-        Entry& entry = m_entries[static_cast<size_t>(i)];
+        MachineEntry& entry = m_entries[static_cast<size_t>(i)];
         if (entry.checked != checked) {
             entry.checked = checked;
             if (first < 0) {
@@ -209,14 +220,14 @@ QVariant MachineList::data(const QModelIndex& index, int role) const
     if (!isEntryIndex(index)) {
         return {};
     }
-    const Entry& entry = m_entries[static_cast<size_t>(index.row())];
+    const MachineEntry& entry = m_entries[static_cast<size_t>(index.row())];
     switch (role) {
     case Qt::DisplayRole:
-        return QString::fromLocal8Bit(entry.text);
+        return QString::fromLocal8Bit(entry.text());
     case Qt::CheckStateRole:
         return static_cast<int>(checkStateOf(entry.checked));
     case EntryTextRole:
-        return entry.text;
+        return entry.text();
     default:
         return {};
     }

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "MachineEntry.h"
+
 #include <QAbstractListModel>
 #include <QByteArray>
-#include <QList>
 #include <vector>
 
-// The machine list: ordered entries "MAC=name" with a check mark each.
-// Entries keep their exact bytes; display converts with the local 8-bit codec.
+// The machine list: ordered entries (MAC part, name part, check mark) with
+// their exact bytes; a row shows "MAC=name" through the local 8-bit codec.
 // Index errors throw std::out_of_range("List index out of bounds (N)");
 // a refused insert throws std::runtime_error("Unable to insert a line").
 class MachineList : public QAbstractListModel
@@ -15,13 +16,14 @@ class MachineList : public QAbstractListModel
 public:
     explicit MachineList(QObject* parent = nullptr);
 
-    void appendEntry(const QByteArray& text);
-    // Same as appendEntry for each text, announced to views as one insertion.
-    void appendEntries(const QList<QByteArray>& texts);
+    void appendEntry(const MachineEntry& entry);
+    // Same as appendEntry for each entry, announced to views as one insertion.
+    void appendEntries(std::vector<MachineEntry> entries);
     void removeEntry(int index);
     void clearEntries();
     int entryCount() const;
-    QByteArray entryText(int index) const;
+    // Valid until the list changes: a caller that lets events run copies it.
+    const MachineEntry& entry(int index) const;
     bool isEntryChecked(int index) const;
     void setEntryChecked(int index, bool checked);
     void toggleEntryCheck(int index);
@@ -33,7 +35,7 @@ public:
     int selectedEntry() const;
     void setSelectedEntry(int index); // -1 clears; out of range throws
 
-    // The entry's exact bytes, for views that must not go through a codec.
+    // The row's "MAC=name" in exact bytes, for views that must not go through a codec.
     static constexpr int EntryTextRole = Qt::UserRole + 1;
 
     // QAbstractListModel
@@ -46,16 +48,11 @@ Q_SIGNALS:
     void selectedEntryChanged(int index);
 
 private:
-    struct Entry
-    {
-        QByteArray text;
-        bool checked = false;
-    };
     void checkIndex(int index) const;
     bool isEntryIndex(const QModelIndex& index) const;
     void reserveFor(size_t extra);
     void setAllChecked(bool checked);
 
-    std::vector<Entry> m_entries;
+    std::vector<MachineEntry> m_entries;
     int m_selected = -1;
 };

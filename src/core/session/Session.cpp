@@ -1,7 +1,6 @@
 #include "Session.h"
 
 #include "CommandLine.h"
-#include "core/list/EntrySplit.h"
 #include "core/settings/SettingsLocation.h"
 #include "core/wake/MacText.h"
 #include "core/wake/UdpSender.h"
@@ -93,15 +92,15 @@ bool Session::walkCheckedEntries()
         return ::wakeCheckedEntriesInChunks(m_machines, *m_sender, m_last.hostText, stop);
     return ::wakeCheckedEntries(
         m_machines, [this] { return m_last.hostText; },
-        [this](const QByteArray& hostText, const QByteArray& entryText) {
-            sendMagicPacket(hostText, entryText);
+        [this](const QByteArray& hostText, const MachineEntry& entry) {
+            ::sendMagicPacket(*m_sender, hostText, entry);
         },
         stop);
 }
 
 void Session::removeEntry(int index)
 {
-    const QByteArray key = macPartOf(m_machines.entryText(index));
+    const QByteArray key = m_machines.entry(index).mac;
     try {
         removeSavedEntry(m_settingsPath, key);
     } catch (...) {

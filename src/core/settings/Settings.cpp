@@ -1,8 +1,10 @@
 #include "Settings.h"
 
 #include "ProfileFile.h"
-#include "core/list/EntrySplit.h"
 #include "core/list/MachineList.h"
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -15,17 +17,22 @@ const QByteArray kHost = QByteArrayLiteral("Host");
 const QByteArray kMac = QByteArrayLiteral("Mac");
 const QByteArray kName = QByteArrayLiteral("Name");
 
-// Clears the list and appends "key=value" for every key of the section, in
-// the order of their lines. No events run in between, so one insertion
-// is the same to anyone watching the list.
+// Clears the list and appends an entry for every key of the section, in the
+// order of their lines, unchecked. No events run in between, so one
+// insertion is the same to anyone watching the list.
 void readSectionIntoList(const ProfileFile& file, const QByteArray& section, MachineList& list)
 {
     list.clearEntries();
-    QList<QByteArray> texts;
-    file.readSection(section, [&texts](QByteArrayView key, QByteArrayView value) {
-        texts.append(makeEntryText(key, value));
+    // Counted first, so that a long list is built in place, in no more
+    // memory than it needs, and handed over whole.
+    size_t count = 0;
+    file.readSection(section, [&count](QByteArrayView, QByteArrayView) { ++count; });
+    std::vector<MachineEntry> entries;
+    entries.reserve(count);
+    file.readSection(section, [&entries](QByteArrayView key, QByteArrayView value) {
+        entries.push_back(MachineEntry::fromParts(key, value));
     });
-    list.appendEntries(texts);
+    list.appendEntries(std::move(entries));
 }
 
 } // namespace
@@ -50,8 +57,7 @@ LastState loadSettings(const std::filesystem::path& iniFileName, MachineList& li
         if (i >= list.entryCount()) {
             break;
         }
-        const QByteArray key = macPartOf(list.entryText(i));
-        list.setEntryChecked(i, file.readBool(kCheckList, key, false));
+        list.setEntryChecked(i, file.readBool(kCheckList, list.entry(i).mac, false));
     }
     return last;
 }
@@ -74,10 +80,9 @@ void saveSettings(const std::filesystem::path& iniFileName, const LastState& las
         if (i >= list.entryCount()) {
             break;
         }
-        const QByteArray text = list.entryText(i);
-        const QByteArray key = macPartOf(text);
-        file.writeString(kMacList, key, namePartOf(text));
-        file.writeBool(kCheckList, key, list.isEntryChecked(i));
+        const MachineEntry& entry = list.entry(i);
+        file.writeString(kMacList, entry.mac, entry.name);
+        file.writeBool(kCheckList, entry.mac, entry.checked);
     }
     file.flush();
 }

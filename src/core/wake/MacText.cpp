@@ -47,19 +47,32 @@ int checkMacText(const QByteArray& text)
     return 0;
 }
 
-MacBytes macBytesOf(const QByteArray& text)
+std::optional<MacBytes> parseMacBytes(QByteArrayView text)
 {
+    if (text.size() < kMacTextLength)
+        return std::nullopt;
     MacBytes mac{};
-    bool valid = text.size() >= kMacTextLength;
-    for (int k = 0; valid && k < 6; ++k) {
+    for (int k = 0; k < 6; ++k) {
         const int high = hexDigitValue(text.at(2 * k));
         const int low = hexDigitValue(text.at(2 * k + 1));
-        valid = high >= 0 && low >= 0;
+        if (high < 0 || low < 0)
+            return std::nullopt;
         mac[k] = static_cast<std::uint8_t>(high * 16 + low);
     }
-    if (!valid)
-        throw std::invalid_argument("Invalid MAC address " + quotedForMessage(text));
     return mac;
+}
+
+MacBytes macBytesOf(const QByteArray& text)
+{
+    const std::optional<MacBytes> mac = parseMacBytes(text);
+    if (!mac)
+        throw invalidMacAddress(text);
+    return *mac;
+}
+
+std::invalid_argument invalidMacAddress(const QByteArray& text)
+{
+    return std::invalid_argument("Invalid MAC address " + quotedForMessage(text));
 }
 
 QByteArray buildMagicPacket(const MacBytes& mac)

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <stdexcept>
 
 // 0 valid, -1 length is not 12 bytes, -2 a byte is no ASCII hex digit.
 int checkMacText(const QByteArray& text);
@@ -10,8 +13,12 @@ int checkMacText(const QByteArray& text);
 using MacBytes = std::array<std::uint8_t, 6>;
 
 // MAC bytes from the first 12 characters; anything after them is ignored.
-// Throws std::invalid_argument naming the text when those 12 are not all hex digits.
+// Nothing when those 12 are not all hex digits.
+std::optional<MacBytes> parseMacBytes(QByteArrayView text);
+// The same; throws invalidMacAddress(text) when there are none.
 MacBytes macBytesOf(const QByteArray& text);
+// "Invalid MAC address "<the text's start>"", the text shown as the list shows it.
+std::invalid_argument invalidMacAddress(const QByteArray& text);
 
 inline constexpr int kMagicPacketSize = 102;
 QByteArray buildMagicPacket(const MacBytes& mac);

@@ -4,9 +4,29 @@
 #include "UdpSender.h"
 #include "core/list/MachineList.h"
 
+namespace {
+
+// '=' is no hex digit: when the MAC part begins with 12 of them, so does the
+// entry's text, and the packet is that of the text the list shows.
+MacBytes macBytesOf(const MachineEntry& entry)
+{
+    const std::optional<MacBytes> mac = parseMacBytes(entry.mac);
+    if (!mac)
+        throw invalidMacAddress(entry.text());
+    return *mac;
+}
+
+} // namespace
+
 void sendMagicPacket(UdpSender& sender, const QByteArray& hostText, const QByteArray& macText)
 {
     const QByteArray packet = buildMagicPacket(macBytesOf(macText));
+    sender.send(hostText, kWakePort, packet);
+}
+
+void sendMagicPacket(UdpSender& sender, const QByteArray& hostText, const MachineEntry& entry)
+{
+    const QByteArray packet = buildMagicPacket(macBytesOf(entry));
     sender.send(hostText, kWakePort, packet);
 }
 
@@ -18,7 +38,8 @@ bool wakeCheckedEntries(MachineList& list, const HostTextSource& hostText, const
         if (stop && stop())
             return false;
         if (list.isEntryChecked(index)) {
-            const QByteArray entry = list.entryText(index);
+            // A copy: the send may change the list.
+            const MachineEntry entry = list.entry(index);
             send(hostText(), entry);
         }
     }
@@ -40,11 +61,12 @@ bool wakeCheckedEntriesInChunks(MachineList& list, UdpSender& sender, const QByt
             sendChunk();
             return false;
         }
-        if (!list.isEntryChecked(index))
+        const MachineEntry& entry = list.entry(index);
+        if (!entry.checked)
             continue;
         MacBytes mac;
         try {
-            mac = macBytesOf(list.entryText(index));
+            mac = macBytesOf(entry);
         } catch (...) {
             // The entries before a bad one were sent before it was named.
             sendChunk();

@@ -5,15 +5,19 @@
 
 class MachineList;
 class UdpSender;
+struct MachineEntry;
 
 inline constexpr int kWakePort = 80;
 
 // Builds the packet for the MAC text (extra text after 12 digits ignored) and
 // sends it to the host text on UDP port 80.
 void sendMagicPacket(UdpSender& sender, const QByteArray& hostText, const QByteArray& macText);
+// The same for an entry: the first 12 bytes of its MAC part; an error names
+// the entry as the list shows it.
+void sendMagicPacket(UdpSender& sender, const QByteArray& hostText, const MachineEntry& entry);
 
 using HostTextSource = std::function<QByteArray()>;
-using PacketSink = std::function<void(const QByteArray& hostText, const QByteArray& entryText)>;
+using PacketSink = std::function<void(const QByteArray& hostText, const MachineEntry& entry)>;
 using StopRequest = std::function<bool()>;
 
 // One send per checked entry in list order; count, entry and host text are

@@ -1,4 +1,4 @@
-#include "core/list/EntrySplit.h"
+#include "core/list/MachineEntry.h"
 #include "core/list/MachineList.h"
 
 #include <QAbstractItemModelTester>
@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ARVALE_ASAN 1
@@ -28,7 +29,7 @@ namespace {
 
 struct Snapshot
 {
-    QList<QByteArray> texts;
+    QList<QByteArray> macs;
     QList<bool> marks;
     int selected;
     bool operator==(const Snapshot&) const = default;
@@ -38,10 +39,20 @@ Snapshot snapshot(const MachineList& list)
 {
     Snapshot s{{}, {}, list.selectedEntry()};
     for (int i = 0; i < list.entryCount(); ++i) {
-        s.texts.append(list.entryText(i));
+        s.macs.append(list.entry(i).mac);
         s.marks.append(list.isEntryChecked(i));
     }
     return s;
+}
+
+// Unchecked entries with these MAC parts and no name.
+std::vector<MachineEntry> entriesOf(const QList<QByteArray>& macs)
+{
+    std::vector<MachineEntry> entries;
+    for (const QByteArray& mac : macs) {
+        entries.push_back(MachineEntry{mac, {}});
+    }
+    return entries;
 }
 
 } // namespace
@@ -53,6 +64,7 @@ class TestMachineList : public QObject
 private Q_SLOTS:
     void split_data();
     void split();
+    void partsChangeApart();
 
     void appendAddsLastUncheckedAndKeepsSelection();
     void removeMovesEntriesWithTheirMarks();
@@ -96,11 +108,41 @@ void TestMachineList::split()
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, mac);
     QFETCH(QByteArray, name);
-    QCOMPARE(macPartOf(text), mac);
-    QCOMPARE(namePartOf(text), name);
+    const MachineEntry entry = MachineEntry::fromText(text);
+    QCOMPARE(entry.mac, mac);
+    QCOMPARE(entry.name, name);
+    QVERIFY(!entry.checked);
+    QCOMPARE(MachineEntry::fromParts(mac, name), entry);
+    // Every entry the list can hold has its '=': it joins back to the text.
     if (text.contains('=')) {
-        QCOMPARE(makeEntryText(mac, name), text);
+        QCOMPARE(entry.text(), text);
     }
+}
+
+// The two parts of an entry built from views share one block of memory:
+// each must still behave as a string of its own.
+void TestMachineList::partsChangeApart()
+{
+    MachineEntry entry = MachineEntry::fromParts("0011223344AA", "Lab 2");
+    QCOMPARE(qstrlen(entry.mac.constData()), size_t(12));
+    QCOMPARE(qstrlen(entry.name.constData()), size_t(5));
+
+    const MachineEntry copy = entry;
+    entry.mac.append(QByteArray(100, 'F'));
+    entry.name[0] = 'l';
+    QCOMPARE(entry.mac, "0011223344AA" + QByteArray(100, 'F'));
+    QCOMPARE(entry.name, QByteArray("lab 2"));
+    QCOMPARE(copy, (MachineEntry{"0011223344AA", "Lab 2"}));
+
+    // The last holder of the block may grow into it.
+    MachineEntry alone = MachineEntry::fromParts("0011223344AA", "Lab 2");
+    alone.name = QByteArray();
+    alone.mac.append("=x");
+    QCOMPARE(alone.mac, QByteArray("0011223344AA=x"));
+    MachineEntry other = MachineEntry::fromParts("0011223344AA", "Lab 2");
+    other.mac = QByteArray();
+    other.name.prepend("The ");
+    QCOMPARE(other.name, QByteArray("The Lab 2"));
 }
 
 void TestMachineList::appendAddsLastUncheckedAndKeepsSelection()
@@ -109,23 +151,23 @@ void TestMachineList::appendAddsLastUncheckedAndKeepsSelection()
     QAbstractItemModelTester tester(&list);
     QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);
 
-    list.appendEntry("A=1");
-    list.appendEntry("B=2");
+    list.appendEntry({"A", "1"});
+    list.appendEntry({"B", "2"});
     list.setSelectedEntry(1);
     list.setEntryChecked(1, true);
-    list.appendEntry("B=2");
+    list.appendEntry({"B", "2"});
 
     QCOMPARE(list.entryCount(), 3);
-    QCOMPARE(list.entryText(2), QByteArray("B=2"));
+    QCOMPARE(list.entry(2), (MachineEntry{"B", "2", false}));
     QVERIFY(!list.isEntryChecked(2));
     QVERIFY(list.isEntryChecked(1));
     QCOMPARE(list.selectedEntry(), 1);
     QCOMPARE(inserted.count(), 3);
     QCOMPARE(inserted.last().at(1).toInt(), 2);
 
-    list.appendEntries({"C=3", "D=4"});
+    list.appendEntries({{"C", "3"}, {"D", "4"}});
     QCOMPARE(list.entryCount(), 5);
-    QCOMPARE(list.entryText(4), QByteArray("D=4"));
+    QCOMPARE(list.entry(4), (MachineEntry{"D", "4", false}));
     QCOMPARE(inserted.count(), 4);
     QCOMPARE(list.selectedEntry(), 1);
     QCOMPARE(list.countCheckedEntries(), 1);
@@ -135,7 +177,7 @@ void TestMachineList::removeMovesEntriesWithTheirMarks()
 {
     MachineList list;
     QAbstractItemModelTester tester(&list);
-    list.appendEntries({"A", "B", "C"});
+    list.appendEntries(entriesOf({"A", "B", "C"}));
     list.setEntryChecked(0, true);
     list.setEntryChecked(2, true);
 
@@ -151,14 +193,14 @@ void TestMachineList::removeAdjustsSelection()
 {
     MachineList list;
     QSignalSpy selection(&list, &MachineList::selectedEntryChanged);
-    list.appendEntries({"A", "B", "C", "D"});
+    list.appendEntries(entriesOf({"A", "B", "C", "D"}));
 
     list.setSelectedEntry(2);
     list.removeEntry(3); // behind the selection
     QCOMPARE(list.selectedEntry(), 2);
     list.removeEntry(0); // before it: the selection follows its entry
     QCOMPARE(list.selectedEntry(), 1);
-    QCOMPARE(list.entryText(list.selectedEntry()), QByteArray("C"));
+    QCOMPARE(list.entry(list.selectedEntry()).mac, QByteArray("C"));
     list.removeEntry(1); // the selected entry itself
     QCOMPARE(list.selectedEntry(), -1);
     QCOMPARE(selection.count(), 3);
@@ -169,14 +211,14 @@ void TestMachineList::clearEmptiesAndDeselects()
 {
     MachineList list;
     QAbstractItemModelTester tester(&list);
-    list.appendEntries({"A", "B"});
+    list.appendEntries(entriesOf({"A", "B"}));
     list.checkAllEntries();
     list.setSelectedEntry(1);
     list.clearEntries();
     QCOMPARE(list.entryCount(), 0);
     QCOMPARE(list.selectedEntry(), -1);
     QCOMPARE(list.countCheckedEntries(), 0);
-    list.appendEntry("A");
+    list.appendEntry({"A", {}});
     QVERIFY(!list.isEntryChecked(0));
 }
 
@@ -184,7 +226,7 @@ void TestMachineList::checkMarks()
 {
     MachineList list;
     QSignalSpy changed(&list, &QAbstractItemModel::dataChanged);
-    list.appendEntries({"A", "A"});
+    list.appendEntries(entriesOf({"A", "A"}));
 
     list.toggleEntryCheck(0);
     QVERIFY(list.isEntryChecked(0));
@@ -209,9 +251,8 @@ void TestMachineList::checkAllEmitsOneRange()
     QCOMPARE(empty.countCheckedEntries(), 0);
 
     constexpr int n = 100000;
-    QList<QByteArray> texts(n, QByteArray("0011223344AA=x"));
     MachineList list;
-    list.appendEntries(texts);
+    list.appendEntries(std::vector<MachineEntry>(n, MachineEntry{"0011223344AA", "x"}));
     list.setEntryChecked(5, true);
     list.setEntryChecked(n - 3, true);
     QSignalSpy changed(&list, &QAbstractItemModel::dataChanged);
@@ -245,8 +286,8 @@ void TestMachineList::indexOutOfBounds_data()
     const auto add = [](const char* name, int index, ListOp op) {
         QTest::newRow(name) << op << index;
     };
-    add("entryText -1", -1, [](MachineList& l) { l.entryText(-1); });
-    add("entryText count", 3, [](MachineList& l) { l.entryText(3); });
+    add("entry -1", -1, [](MachineList& l) { l.entry(-1); });
+    add("entry count", 3, [](MachineList& l) { l.entry(3); });
     add("isEntryChecked count", 3, [](MachineList& l) { l.isEntryChecked(3); });
     add("setEntryChecked -1", -1, [](MachineList& l) { l.setEntryChecked(-1, true); });
     add("toggleEntryCheck 7", 7, [](MachineList& l) { l.toggleEntryCheck(7); });
@@ -262,7 +303,7 @@ void TestMachineList::indexOutOfBounds()
     QFETCH(int, index);
 
     MachineList list;
-    list.appendEntries({"A", "B", "C"});
+    list.appendEntries(entriesOf({"A", "B", "C"}));
     list.setEntryChecked(1, true);
     list.setSelectedEntry(2);
     const Snapshot before = snapshot(list);
@@ -288,9 +329,7 @@ void TestMachineList::refusedInsertLeavesListAsItWas()
 #else
     // A list whose next growth cannot be had from the system.
     MachineList list;
-    QList<QByteArray> texts(1 << 20, QByteArray("0011223344AA=x"));
-    list.appendEntries(texts);
-    texts.clear();
+    list.appendEntries(std::vector<MachineEntry>(1 << 20, MachineEntry{"0011223344AA", "x"}));
     list.setEntryChecked(0, true);
     list.setSelectedEntry(3);
     const int count = list.entryCount();
@@ -306,14 +345,14 @@ void TestMachineList::refusedInsertLeavesListAsItWas()
         pages = statm.readAll().split(' ').value(0).toLong();
     }
     QVERIFY(pages > 0);
-    const QByteArray text("FFEEDDCCBBAA=new");
+    const MachineEntry added{"FFEEDDCCBBAA", "new"};
     rlimit tight = old;
     tight.rlim_cur = static_cast<rlim_t>(pages) * 4096 + (8 << 20);
     QVERIFY(setrlimit(RLIMIT_AS, &tight) == 0);
     QByteArray message;
     try {
         while (list.entryCount() < count + 1 + (1 << 21)) {
-            list.appendEntry(text);
+            list.appendEntry(added);
         }
     } catch (const std::runtime_error& e) {
         message = e.what();
@@ -324,9 +363,9 @@ void TestMachineList::refusedInsertLeavesListAsItWas()
     // What fitted before the refusal is there; the refused entry was never announced.
     QCOMPARE(announced.count(), list.entryCount() - count);
     QCOMPARE(inserted.count(), announced.count());
-    QCOMPARE(list.entryText(count - 1), QByteArray("0011223344AA=x"));
+    QCOMPARE(list.entry(count - 1), (MachineEntry{"0011223344AA", "x"}));
     for (int i = count; i < list.entryCount(); ++i) {
-        QCOMPARE(list.entryText(i), text);
+        QCOMPARE(list.entry(i), added);
     }
     QVERIFY(list.isEntryChecked(0));
     QCOMPARE(list.selectedEntry(), 3);
@@ -337,14 +376,15 @@ void TestMachineList::modelRoles()
 {
     MachineList list;
     QAbstractItemModelTester tester(&list);
-    list.appendEntry("00E0AB123456=\xE5\xAF\xA6\xE9\xA9\x97\xE5\xAE\xA4");
+    list.appendEntry({"00E0AB123456", "\xE5\xAF\xA6\xE9\xA9\x97\xE5\xAE\xA4"});
     const QModelIndex at = list.index(0, 0);
 
     QCOMPARE(list.rowCount(), 1);
     QCOMPARE(list.rowCount(at), 0);
     QCOMPARE(at.data(Qt::DisplayRole).toString(),
              QString::fromLocal8Bit("00E0AB123456=\xE5\xAF\xA6\xE9\xA9\x97\xE5\xAE\xA4"));
-    QCOMPARE(at.data(MachineList::EntryTextRole).toByteArray(), list.entryText(0));
+    QCOMPARE(at.data(MachineList::EntryTextRole).toByteArray(),
+             QByteArray("00E0AB123456=\xE5\xAF\xA6\xE9\xA9\x97\xE5\xAE\xA4"));
     QCOMPARE(at.data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
     const Qt::ItemFlags flags = list.flags(at);
     QVERIFY(flags.testFlag(Qt::ItemIsUserCheckable));
@@ -361,7 +401,7 @@ void TestMachineList::modelRoles()
     QVERIFY(list.setData(at, QVariant::fromValue(Qt::Unchecked), Qt::CheckStateRole));
     QVERIFY(!list.isEntryChecked(0));
     QCOMPARE(changed.count(), 2);
-    QCOMPARE(list.entryText(0), QByteArray("00E0AB123456=\xE5\xAF\xA6\xE9\xA9\x97\xE5\xAE\xA4"));
+    QCOMPARE(list.entry(0).text(), QByteArray("00E0AB123456=\xE5\xAF\xA6\xE9\xA9\x97\xE5\xAE\xA4"));
 }
 
 QTEST_GUILESS_MAIN(TestMachineList)

@@ -228,7 +228,7 @@ private Q_SLOTS:
         session.setHostText("127.0.0.2");
         session.setMacText("00E0AB123456");
         session.setNameText("Lab 2");
-        session.machines().appendEntry("00E0AB123456=Lab 2");
+        session.machines().appendEntry({"00E0AB123456", "Lab 2"});
         session.machines().toggleEntryCheck(1);
         session.save();
         QCOMPARE(
@@ -264,7 +264,7 @@ private Q_SLOTS:
                               QDir::toNativeSeparators(folder.settingsPath()) + QStringLiteral(": ") +
                               QString::fromLocal8Bit(std::strerror(EROFS)));
         QCOMPARE(session.machines().entryCount(), 2);
-        QCOMPARE(session.machines().entryText(1), QByteArray("003333333333=Three"));
+        QCOMPARE(session.machines().entry(1).text(), QByteArray("003333333333=Three"));
         QCOMPARE(folder.settings(), before);
     }
 };

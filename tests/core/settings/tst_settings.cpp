@@ -1,6 +1,6 @@
 #include "ByteFiles.h"
 #include "PermissionBound.h"
-#include "core/list/EntrySplit.h"
+#include "core/list/MachineEntry.h"
 #include "core/list/MachineList.h"
 #include "core/settings/Settings.h"
 #include "core/settings/SettingsReadError.h"
@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
@@ -59,6 +60,16 @@ QByteArray macOf(int i)
 }
 
 // One run's state as the settings see it, with a real list.
+// Entries as typed: "MAC=name".
+std::vector<MachineEntry> entriesOf(const QList<QByteArray>& texts)
+{
+    std::vector<MachineEntry> entries;
+    for (const QByteArray& text : texts) {
+        entries.push_back(MachineEntry::fromText(text));
+    }
+    return entries;
+}
+
 class FakeHost
 {
 public:
@@ -90,7 +101,7 @@ public:
     void setEntries(const QList<QByteArray>& texts, const QList<bool>& checks = {})
     {
         list.clearEntries();
-        list.appendEntries(texts);
+        list.appendEntries(entriesOf(texts));
         for (int i = 0; i < checks.size(); ++i) {
             list.setEntryChecked(i, checks[i]);
         }
@@ -99,7 +110,7 @@ public:
     {
         QList<QByteArray> texts;
         for (int i = 0; i < list.entryCount(); ++i) {
-            texts.append(list.entryText(i));
+            texts.append(list.entry(i).text());
         }
         return texts;
     }
@@ -310,7 +321,7 @@ void TestSettings::byteNamedFolders()
 
     removeSavedEntry(file, "0011223344AA");
     host.list.removeEntry(0);
-    host.list.appendEntry("0011223344CC=three");
+    host.list.appendEntry({"0011223344CC", "three"});
     host.save(file);
     QCOMPARE(readBytes(path), crlf({"[Last]", "Host=127.0.0.1", "Top=-1", "Left=-1", "Name=",
                                     "Mac=", "[MacList]", "0011223344BB=two", "0011223344CC=three",
@@ -555,11 +566,11 @@ void TestSettings::removeOneOfTwoEntriesWithTheSameMac()
                                       "[CheckList]", "0011223344AA=1", "0011223344BB=0"})));
     FakeHost host;
     host.load(iniPath());
-    host.list.appendEntry(makeEntryText("0011223344AA", "z"));
+    host.list.appendEntry({"0011223344AA", "z"});
     host.list.setSelectedEntry(0);
 
     const int selected = host.list.selectedEntry();
-    removeSavedEntry(pathOf(iniPath()), macPartOf(host.list.entryText(selected)));
+    removeSavedEntry(pathOf(iniPath()), host.list.entry(selected).mac);
     host.list.removeEntry(selected);
     QCOMPARE(readAll(iniPath()),
              crlf({"[MacList]", "0011223344BB=y", "[CheckList]", "0011223344BB=0"}));
@@ -610,12 +621,12 @@ void TestSettings::allOf2000EntriesLoad()
     QCOMPARE(host.list.countCheckedEntries(), 667);
     QVERIFY(host.list.isEntryChecked(1998));
 
-    host.list.appendEntry("FFEEDDCCBBAA=new");
+    host.list.appendEntry({"FFEEDDCCBBAA", "new"});
     host.save(iniPath());
     FakeHost next;
     next.load(iniPath());
     QCOMPARE(next.list.entryCount(), 2001);
-    QCOMPARE(next.list.entryText(2000), QByteArray("FFEEDDCCBBAA=new"));
+    QCOMPARE(next.list.entry(2000).text(), QByteArray("FFEEDDCCBBAA=new"));
     QCOMPARE(next.list.countCheckedEntries(), 667);
 }
 
@@ -698,7 +709,7 @@ void TestSettings::saveFailingMidwayKeepsTheOldFile()
     for (int i = 0; i < 4000; ++i) {
         many.append(macOf(i) + "=" + QByteArray(20, 'n'));
     }
-    host.list.appendEntries(many);
+    host.list.appendEntries(entriesOf(many));
 
     rlimit previous{};
     QVERIFY(getrlimit(RLIMIT_FSIZE, &previous) == 0);

@@ -1,5 +1,6 @@
 #include "LoopbackNamespace.h"
 #include "LoopbackReceiver.h"
+#include "core/list/MachineEntry.h"
 #include "core/list/MachineList.h"
 #include "core/wake/UdpSender.h"
 #include "core/wake/Wake.h"
@@ -10,15 +11,19 @@
 
 namespace {
 
-using Send = std::pair<QByteArray, QByteArray>; // host text, entry text
+using Send = std::pair<QByteArray, QByteArray>; // host text, entry text or MAC part
 
-// Entries are written "text" (unchecked) or "+text" (checked).
+// Entries are written "MAC=name" or a MAC part alone, unchecked, or checked
+// after a '+'.
 void fill(MachineList& list, const QByteArrayList& entries)
 {
-    for (const QByteArray& entry : entries) {
-        const bool checked = entry.startsWith('+');
-        list.appendEntry(checked ? entry.mid(1) : entry);
-        list.setEntryChecked(list.entryCount() - 1, checked);
+    for (const QByteArray& written : entries) {
+        const bool checked = written.startsWith('+');
+        const QByteArray text = checked ? written.mid(1) : written;
+        MachineEntry entry =
+            text.contains('=') ? MachineEntry::fromText(text) : MachineEntry{text, {}};
+        entry.checked = checked;
+        list.appendEntry(entry);
     }
 }
 
@@ -44,7 +49,7 @@ QByteArrayList checkedMacs(const QByteArrayList& entries, qsizetype count)
     return macs;
 }
 
-QByteArrayList entryTexts(const QList<Send>& sends)
+QByteArrayList sentEntries(const QList<Send>& sends)
 {
     QByteArrayList texts;
     for (const Send& send : sends)
@@ -104,12 +109,12 @@ void TestWake::walk_data()
                                   << QByteArrayList();
     QTest::newRow("list order, unchecked skipped")
         << QByteArrayList{"+00000000000C=c", "00000000000B=b", "+00000000000A=a", "+0123456789aa"}
-        << QByteArrayList{"00000000000C=c", "00000000000A=a", "0123456789aa"};
+        << QByteArrayList{"00000000000C=c", "00000000000A=a", "0123456789aa="};
     QTest::newRow("duplicates sent twice") << QByteArrayList{"+0123456789AA=x", "+0123456789AA=x"}
                                            << QByteArrayList{"0123456789AA=x", "0123456789AA=x"};
     QTest::newRow("whole text, bad ones too")
         << QByteArrayList{"+ZZ=hand edited", "+", "+0123456789AA=a=b"}
-        << QByteArrayList{"ZZ=hand edited", "", "0123456789AA=a=b"};
+        << QByteArrayList{"ZZ=hand edited", "=", "0123456789AA=a=b"};
 }
 
 void TestWake::walk()
@@ -122,10 +127,10 @@ void TestWake::walk()
     QList<Send> sends;
     wakeCheckedEntries(
         list, [] { return QByteArrayLiteral("127.0.0.1"); },
-        [&](const QByteArray& host, const QByteArray& text) {
-            sends.append({host, text});
+        [&](const QByteArray& host, const MachineEntry& entry) {
+            sends.append({host, entry.text()});
         });
-    QCOMPARE(entryTexts(sends), sent);
+    QCOMPARE(sentEntries(sends), sent);
     for (const Send& send : sends)
         QCOMPARE(send.first, QByteArrayLiteral("127.0.0.1"));
 }
@@ -144,9 +149,9 @@ void TestWake::hostTextReadPerEntry()
             ++reads;
             return host;
         },
-        [&](const QByteArray& hostText, const QByteArray& text) {
-            sends.append({hostText, text});
-            host = QByteArrayLiteral("after ") + text;
+        [&](const QByteArray& hostText, const MachineEntry& entry) {
+            sends.append({hostText, entry.mac});
+            host = QByteArrayLiteral("after ") + entry.mac;
         });
     const QList<Send> expected{{"first", "00000000000A"},
                                {"after 00000000000A", "00000000000C"},
@@ -177,14 +182,14 @@ void TestWake::listShrinksDuringWalk()
     QList<Send> sends;
     wakeCheckedEntries(
         list, [] { return QByteArrayLiteral("127.0.0.1"); },
-        [&](const QByteArray& host, const QByteArray& text) {
-            sends.append({host, text});
+        [&](const QByteArray& host, const MachineEntry& entry) {
+            sends.append({host, entry.mac});
             if (removeFrom == -2)
                 list.clearEntries();
             else if (list.entryCount() > 0)
                 list.removeEntry(removeFrom == -1 ? list.entryCount() - 1 : removeFrom);
         });
-    QCOMPARE(entryTexts(sends), sent);
+    QCOMPARE(sentEntries(sends), sent);
 }
 
 void TestWake::firstFailureEndsWalk()
@@ -195,9 +200,9 @@ void TestWake::firstFailureEndsWalk()
     QVERIFY_THROWS_EXCEPTION(std::runtime_error,
                              wakeCheckedEntries(
                                  list, [] { return QByteArrayLiteral("127.0.0.1"); },
-                                 [&](const QByteArray&, const QByteArray& text) {
-                                     attempted.append(text);
-                                     if (text == "C")
+                                 [&](const QByteArray&, const MachineEntry& entry) {
+                                     attempted.append(entry.mac);
+                                     if (entry.mac == "C")
                                          throw std::runtime_error("Host Lookup Canceled");
                                  }));
     QCOMPARE(attempted, (QByteArrayList{"A", "C"}));
@@ -221,6 +226,10 @@ void TestWake::realSends_data()
                           "+00000000000C=three"}
         << QByteArrayLiteral("Invalid MAC address \"ZZ23456789AA=Bad\"")
         << QByteArrayList{"00000000000A", "00000000000B"};
+    // The name's hex digits never make up for a short MAC part.
+    QTest::newRow("MAC part of 11 digits")
+        << QByteArrayLiteral("127.0.0.1") << QByteArrayList{"+0123456789A=ABC", "+00000000000C"}
+        << QByteArrayLiteral("Invalid MAC address \"0123456789A=ABC\"") << QByteArrayList();
     QTest::newRow("empty host text")
         << QByteArray() << QByteArrayList{"+00000000000A", "+00000000000B"}
         << QByteArrayLiteral("Null Remote Address") << QByteArrayList();
@@ -241,8 +250,8 @@ void TestWake::realSends()
     try {
         wakeCheckedEntries(
             list, [&] { return host; },
-            [&](const QByteArray& hostText, const QByteArray& text) {
-                sendMagicPacket(sender, hostText, text);
+            [&](const QByteArray& hostText, const MachineEntry& entry) {
+                sendMagicPacket(sender, hostText, entry);
             });
     } catch (const std::exception& e) {
         thrown = e.what();
