@@ -21,7 +21,7 @@ class Session : public QObject
 {
     Q_OBJECT
 public:
-    // Opens the sender's socket; throws UDPSockError when it cannot.
+    // Opens the sender's socket; throws SendError when it cannot.
     explicit Session(QObject* parent = nullptr);
     ~Session() override;
 
@@ -46,7 +46,7 @@ public:
     void setMacText(const QByteArray& text) { m_last.macText = text; }
     void setNameText(const QByteArray& text) { m_last.nameText = text; }
 
-    // Sends the packet of the MAC text to the host text. Throws UDPSockError
+    // Sends the packet of the MAC text to the host text. Throws SendError
     // when the host is no address or the network refuses the datagram, and
     // SendStopped when an interruption ends the lookup.
     void sendMagicPacket(const QByteArray& hostText, const QByteArray& macText);

@@ -169,8 +169,8 @@ QString sendDatagrams(QUdpSocket& socket, const QList<QByteArray>& datagrams, st
 void throwIfRefused(const QByteArray& host, const QString& reason)
 {
     if (!reason.isNull()) {
-        throw UDPSockError("Unable to send to " + host.toStdString() + ": " +
-                           reason.toLocal8Bit().toStdString());
+        throw SendError("Unable to send to " + host.toStdString() + ": " +
+                        reason.toLocal8Bit().toStdString());
     }
 }
 
@@ -183,8 +183,7 @@ UdpSender::UdpSender(QObject* parent) : QObject(parent), m_socket(new QUdpSocket
     m_socket->setProxy(QNetworkProxy::NoProxy);
     // Qt sets SO_BROADCAST on every UDP socket it opens.
     if (!m_socket->bind(QHostAddress::AnyIPv4, 0)) {
-        throw UDPSockError("Unknown Error No. " +
-                           std::to_string(static_cast<int>(m_socket->error())));
+        throw SendError("Unknown Error No. " + std::to_string(static_cast<int>(m_socket->error())));
     }
 }
 
@@ -200,21 +199,21 @@ void UdpSender::send(const QByteArray& hostText, quint16 port, const QByteArray&
     // A copy: the caller's text may change while a lookup dispatches events.
     const QByteArray host = hostText;
     if (host.isEmpty())
-        throw UDPSockError(kNullRemoteAddress);
+        throw SendError(kNullRemoteAddress);
 
     std::optional<std::uint32_t> address = parseInetAddr(host);
     if (!address) {
         if (!isResolvableName(host))
-            throw UDPSockError(kHostLookupCanceled);
+            throw SendError(kHostLookupCanceled);
         const QPointer<UdpSender> self(this);
         address = lookUpIPv4(host, m_stop);
         if (self.isNull())
             return; // destroyed by an event handler during the lookup
         if (!address)
-            throw UDPSockError(kHostLookupCanceled);
+            throw SendError(kHostLookupCanceled);
     }
     if (*address == 0)
-        throw UDPSockError(kNullRemoteAddress);
+        throw SendError(kNullRemoteAddress);
 
     throwIfRefused(host, sendDatagrams(*m_socket, {datagram}, *address, port));
 }

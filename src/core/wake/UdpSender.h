@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SendError.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -7,12 +9,6 @@
 #include <stdexcept>
 
 class QUdpSocket;
-
-class UDPSockError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // A send given up because the run is ending: nothing went out, and there is
 // no failure to report.
@@ -29,12 +25,12 @@ class UdpSender : public QObject
 {
     Q_OBJECT
 public:
-    explicit UdpSender(QObject* parent = nullptr); // throws UDPSockError("Unknown Error No. N")
+    explicit UdpSender(QObject* parent = nullptr); // throws SendError("Unknown Error No. N")
     ~UdpSender() override;
 
     quint16 localPort() const;
 
-    // One datagram to the host text's IPv4 address. Throws UDPSockError
+    // One datagram to the host text's IPv4 address. Throws SendError
     // "Null Remote Address", "Host Lookup Canceled", or "Unable to send to
     // <host>: <the system's reason>" when the network refuses it.
     void send(const QByteArray& hostText, quint16 port, const QByteArray& datagram);

@@ -165,7 +165,7 @@ private Q_SLOTS:
         try {
             session.start(folder.executable(), {"/WAKEUP", "/EXIT", "0123456789AA"});
             QFAIL("no error");
-        } catch (const UDPSockError& e) {
+        } catch (const SendError& e) {
             QCOMPARE(QByteArray(e.what()), message);
         }
         QVERIFY(!session.isEndRequested());

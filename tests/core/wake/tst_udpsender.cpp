@@ -211,7 +211,7 @@ void TestUdpSender::failure()
     try {
         sendMagicPacket(sender, host, kMac);
         QFAIL("no exception");
-    } catch (const UDPSockError& e) {
+    } catch (const SendError& e) {
         QCOMPARE(QByteArray(e.what()), message);
     }
     // Nothing went out, and the sender still works.
@@ -241,7 +241,7 @@ void TestUdpSender::refusedByTheNetwork()
                 sendMagicPacket(sender, QByteArrayLiteral("127.0.0.1"), kMac);
             else
                 sender.send(QByteArrayLiteral("127.0.0.1"), 80, numberedPackets(count));
-        } catch (const UDPSockError& e) {
+        } catch (const SendError& e) {
             message = e.what();
         }
     });
@@ -289,7 +289,7 @@ void TestUdpSender::bindFailure()
     QString message;
     try {
         UdpSender sender;
-    } catch (const UDPSockError& e) {
+    } catch (const SendError& e) {
         message = QString::fromLatin1(e.what());
     }
     for (int fd : filler)
