@@ -255,39 +255,37 @@ void MainWindow::connectHandlers()
         m_name, [this] { return m_session.lastState().nameText; },
         [this](const QByteArray& text) { m_session.setNameText(text); });
 
-    const auto handle = [this](QPushButton* button, void (MainWindow::*handler)()) {
-        connect(button, &QPushButton::clicked, this,
-                [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+    const auto handle = [this](auto* control, auto signal, void (MainWindow::*slot)()) {
+        connect(control, signal, this,
+                [this, slot] { guarded([this, slot] { (this->*slot)(); }); });
     };
-    handle(m_insert, &MainWindow::btInsertClick);
-    handle(m_delete, &MainWindow::btDeleteClick);
-    handle(m_selectAll, &MainWindow::btSelectAllClick);
-    handle(m_clearAll, &MainWindow::btClearAllClick);
-    handle(m_wakeUp, &MainWindow::btWakeUpClick);
-    handle(m_helpButton, &MainWindow::btHelpClick);
-    connect(m_list, &MachineListView::entryClicked, this,
-            [this] { guarded([this] { lbMacClick(); }); });
-    connect(m_list, &MachineListView::entryDoubleClicked, this,
-            [this] { guarded([this] { lbMacDblClick(); }); });
+    handle(m_insert, &QPushButton::clicked, &MainWindow::insertEntry);
+    handle(m_delete, &QPushButton::clicked, &MainWindow::removeSelectedEntry);
+    handle(m_selectAll, &QPushButton::clicked, &MainWindow::checkAllEntries);
+    handle(m_clearAll, &QPushButton::clicked, &MainWindow::uncheckAllEntries);
+    handle(m_wakeUp, &QPushButton::clicked, &MainWindow::wakeCheckedEntries);
+    handle(m_helpButton, &QPushButton::clicked, &MainWindow::showHelp);
+    handle(m_list, &MachineListView::entryClicked, &MainWindow::showSelectedEntryInBoxes);
+    handle(m_list, &MachineListView::entryDoubleClicked, &MainWindow::toggleSelectedEntry);
 }
 
-void MainWindow::btInsertClick()
+void MainWindow::insertEntry()
 {
     const LastState& last = m_session.lastState();
     switch (checkMacText(last.macText)) {
-    case -1:
+    case MacTextCheck::WrongLength:
         MessageBoxes::message(QStringLiteral("MAC位址資料長度錯誤！"));
         return;
-    case -2:
+    case MacTextCheck::NotHexDigits:
         MessageBoxes::message(QStringLiteral("MAC位址資料內容錯誤！"));
         return;
-    default:
+    case MacTextCheck::Valid:
         break;
     }
     m_session.machines().appendEntry(MachineEntry{last.macText, last.nameText});
 }
 
-void MainWindow::btDeleteClick()
+void MainWindow::removeSelectedEntry()
 {
     const int selected = m_session.machines().selectedEntry();
     if (selected == -1)
@@ -295,25 +293,25 @@ void MainWindow::btDeleteClick()
     m_session.removeEntry(selected);
 }
 
-void MainWindow::btSelectAllClick()
+void MainWindow::checkAllEntries()
 {
     m_session.machines().checkAllEntries();
 }
 
-void MainWindow::btClearAllClick()
+void MainWindow::uncheckAllEntries()
 {
     m_session.machines().uncheckAllEntries();
 }
 
-void MainWindow::btWakeUpClick()
+void MainWindow::wakeCheckedEntries()
 {
     const int count = m_session.machines().countCheckedEntries();
     if (count == 0) {
         MessageBoxes::message(QStringLiteral("未選取任何電腦！"));
         return;
     }
-    const int answer = MessageBoxes::confirm(QStringLiteral("共有 ") + QString::number(count) +
-                                             QStringLiteral(" 台電腦要喚醒？"));
+    const MessageBoxes::Answer answer = MessageBoxes::confirm(
+        QStringLiteral("共有 ") + QString::number(count) + QStringLiteral(" 台電腦要喚醒？"));
     if (answer != MessageBoxes::Yes)
         return;
     // Cut short by a signal, the program is ending: no report of a count not sent.
@@ -323,7 +321,7 @@ void MainWindow::btWakeUpClick()
                           QStringLiteral(" 台電腦喚醒訊息！"));
 }
 
-void MainWindow::lbMacDblClick()
+void MainWindow::toggleSelectedEntry()
 {
     const int selected = m_session.machines().selectedEntry();
     if (selected == -1)
@@ -331,7 +329,7 @@ void MainWindow::lbMacDblClick()
     m_session.machines().toggleEntryCheck(selected);
 }
 
-void MainWindow::lbMacClick()
+void MainWindow::showSelectedEntryInBoxes()
 {
     const int selected = m_session.machines().selectedEntry();
     if (selected == -1)
@@ -343,7 +341,7 @@ void MainWindow::lbMacClick()
     m_name->setText(QString::fromLocal8Bit(m_session.lastState().nameText));
 }
 
-void MainWindow::btHelpClick()
+void MainWindow::showHelp()
 {
     if (!m_help)
         m_help = new HelpWindow();

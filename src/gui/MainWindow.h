@@ -41,20 +41,22 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
 
+private Q_SLOTS:
+    // What the controls do; an error ends the slot in a box, not the program.
+    void insertEntry();              // btInsert
+    void removeSelectedEntry();      // btDelete
+    void checkAllEntries();          // btSelectAll
+    void uncheckAllEntries();        // btClearAll
+    void wakeCheckedEntries();       // btWakeUp
+    void toggleSelectedEntry();      // a double click in lbMac
+    void showSelectedEntryInBoxes(); // a selection in lbMac
+    void showHelp();                 // btHelp
+
 private:
     void buildLayout();
     void connectHandlers();
     void placeOnScreen();
     void showSessionTexts();
-
-    void btInsertClick();
-    void btDeleteClick();
-    void btSelectAllClick();
-    void btClearAllClick();
-    void btWakeUpClick();
-    void lbMacDblClick();
-    void lbMacClick();
-    void btHelpClick();
 
     Session& m_session;
     HelpWindow* m_help = nullptr; // made when first asked for

@@ -25,7 +25,7 @@ struct State
     std::optional<bool> headless;
     bool ending = false;
     bool unseenError = false;
-    QQueue<int> answers;
+    QQueue<MessageBoxes::Answer> answers;
     QList<MessageBoxes::Record> history;
 };
 
@@ -107,9 +107,9 @@ QMessageBox* MessageBoxes::build(Kind kind, const QString& text)
     box->setWindowModality(Qt::ApplicationModal);
     // Every button has the same role so that all platforms keep them in
     // the order added; the answer travels with the button.
-    const auto addButton = [box](const QString& caption, int answer) {
+    const auto addButton = [box](const QString& caption, MessageBoxes::Answer answer) {
         QPushButton* button = box->addButton(caption, QMessageBox::ActionRole);
-        button->setProperty(kAnswerProperty, answer);
+        button->setProperty(kAnswerProperty, static_cast<int>(answer));
         return button;
     };
     switch (kind) {
@@ -135,13 +135,14 @@ QMessageBox* MessageBoxes::build(Kind kind, const QString& text)
 
 namespace {
 
-int showBox(MessageBoxes::Kind kind, const QString& text)
+MessageBoxes::Answer showBox(MessageBoxes::Kind kind, const QString& text)
 {
     Box* box = static_cast<Box*>(MessageBoxes::build(kind, text));
     box->exec();
-    int answer = MessageBoxes::Cancel;
+    MessageBoxes::Answer answer = MessageBoxes::Cancel;
     if (!box->closedByFrame() && box->clickedButton())
-        answer = box->clickedButton()->property(kAnswerProperty).toInt();
+        answer = static_cast<MessageBoxes::Answer>(
+            box->clickedButton()->property(kAnswerProperty).toInt());
     delete box;
     return answer;
 }
@@ -160,7 +161,7 @@ void MessageBoxes::message(const QString& text)
     showBox(Kind::Message, text);
 }
 
-int MessageBoxes::confirm(const QString& text)
+MessageBoxes::Answer MessageBoxes::confirm(const QString& text)
 {
     record(Kind::Confirmation, captionOf(Kind::Confirmation), text);
     if (!state().answers.isEmpty())
@@ -187,7 +188,7 @@ void MessageBoxes::error(const QString& message)
     showBox(Kind::Error, text);
 }
 
-void MessageBoxes::setNextAnswer(int answer)
+void MessageBoxes::setNextAnswer(Answer answer)
 {
     state().answers.enqueue(answer);
 }

@@ -19,13 +19,12 @@ public:
         Confirmation,
         Error
     };
-    // The confirmation's answers, with the numbers the Windows dialog results
-    // have (IDYES, IDNO, IDCANCEL): a closed box is Cancel, neither yes nor no.
+    // The confirmation's answers: a closed box is Cancel, neither yes nor no.
     enum Answer
     {
-        Yes = 6,
-        No = 7,
-        Cancel = 2
+        Yes,
+        No,
+        Cancel
     };
 
     struct Record
@@ -37,8 +36,8 @@ public:
 
     // Results and refusals: application title, no icon, one OK button.
     static void message(const QString& text);
-    // "Confirm", question icon, &Yes (default) and &No (escape); 2 when closed.
-    static int confirm(const QString& text);
+    // "Confirm", question icon, &Yes (default) and &No (escape); Cancel when closed.
+    static Answer confirm(const QString& text);
     // Application title, stop icon, one OK; the full-stop rule is applied here.
     static void error(const QString& message);
 
@@ -56,7 +55,7 @@ public:
     static QMessageBox* build(Kind kind, const QString& text);
 
     // Test seam: queued answers are taken by confirmations, which are then not shown.
-    static void setNextAnswer(int answer);
+    static void setNextAnswer(Answer answer);
     // Every box, shown or answered, in order.
     static QList<Record> history();
     static void clearHistory();

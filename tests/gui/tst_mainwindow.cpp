@@ -481,16 +481,16 @@ private Q_SLOTS:
 
     void wakeAnswers_data()
     {
-        QTest::addColumn<int>("answer");
+        QTest::addColumn<MessageBoxes::Answer>("answer");
         QTest::addColumn<bool>("sent");
-        QTest::newRow("yes") << int(MessageBoxes::Yes) << true;
-        QTest::newRow("no") << int(MessageBoxes::No) << false;
-        QTest::newRow("closed") << int(MessageBoxes::Cancel) << false;
+        QTest::newRow("yes") << MessageBoxes::Yes << true;
+        QTest::newRow("no") << MessageBoxes::No << false;
+        QTest::newRow("closed") << MessageBoxes::Cancel << false;
     }
 
     void wakeAnswers()
     {
-        QFETCH(int, answer);
+        QFETCH(MessageBoxes::Answer, answer);
         QFETCH(bool, sent);
         const Bytes four = kThree + Bytes{"0A0B0C0D0E0F=Last"};
         MainWindowFixture w(loopbackSettings(

@@ -153,18 +153,18 @@ private Q_SLOTS:
     void confirmationAnswers_data()
     {
         QTest::addColumn<QString>("action");
-        QTest::addColumn<int>("answer");
-        QTest::newRow("click yes") << QStringLiteral("&Yes") << 6;
-        QTest::newRow("click no") << QStringLiteral("&No") << 7;
-        QTest::newRow("enter") << QStringLiteral("Enter") << 6;
-        QTest::newRow("esc") << QStringLiteral("Esc") << 7;
-        QTest::newRow("close box") << QStringLiteral("close") << 2;
+        QTest::addColumn<MessageBoxes::Answer>("answer");
+        QTest::newRow("click yes") << QStringLiteral("&Yes") << MessageBoxes::Yes;
+        QTest::newRow("click no") << QStringLiteral("&No") << MessageBoxes::No;
+        QTest::newRow("enter") << QStringLiteral("Enter") << MessageBoxes::Yes;
+        QTest::newRow("esc") << QStringLiteral("Esc") << MessageBoxes::No;
+        QTest::newRow("close box") << QStringLiteral("close") << MessageBoxes::Cancel;
     }
 
     void confirmationAnswers()
     {
         QFETCH(QString, action);
-        QFETCH(int, answer);
+        QFETCH(MessageBoxes::Answer, answer);
         MessageBoxes::setHeadless(false);
         bool stillOpen = true;
         bool centred = false;
@@ -183,7 +183,8 @@ private Q_SLOTS:
                     QTest::mouseClick(b, Qt::LeftButton);
             },
             &stillOpen);
-        const int got = MessageBoxes::confirm(QStringLiteral("共有 3 台電腦要喚醒？"));
+        const MessageBoxes::Answer got =
+            MessageBoxes::confirm(QStringLiteral("共有 3 台電腦要喚醒？"));
         QVERIFY2(!stillOpen, "the box stayed open");
         QVERIFY(centred);
         QCOMPARE(got, answer);
@@ -218,12 +219,12 @@ private Q_SLOTS:
 
     void queuedAnswersComeFirst()
     {
-        MessageBoxes::setNextAnswer(6);
-        MessageBoxes::setNextAnswer(2);
-        QCOMPARE(MessageBoxes::confirm(QStringLiteral("a")), 6);
-        QCOMPARE(MessageBoxes::confirm(QStringLiteral("b")), 2);
+        MessageBoxes::setNextAnswer(MessageBoxes::Yes);
+        MessageBoxes::setNextAnswer(MessageBoxes::Cancel);
+        QCOMPARE(MessageBoxes::confirm(QStringLiteral("a")), MessageBoxes::Yes);
+        QCOMPARE(MessageBoxes::confirm(QStringLiteral("b")), MessageBoxes::Cancel);
         // Nothing queued and headless: no.
-        QCOMPARE(MessageBoxes::confirm(QStringLiteral("c")), 7);
+        QCOMPARE(MessageBoxes::confirm(QStringLiteral("c")), MessageBoxes::No);
         const QList<MessageBoxes::Record> shown = MessageBoxes::history();
         QCOMPARE(shown.size(), 3);
         for (const MessageBoxes::Record& r : shown) {
@@ -241,7 +242,7 @@ private Q_SLOTS:
         MessageBoxes::error(QStringLiteral("done."));
         MessageBoxes::error(QStringLiteral("(x)"));
         MessageBoxes::error(QString());
-        QCOMPARE(MessageBoxes::confirm(QStringLiteral("共有 1 台電腦要喚醒？")), 7);
+        QCOMPARE(MessageBoxes::confirm(QStringLiteral("共有 1 台電腦要喚醒？")), MessageBoxes::No);
         const QByteArray expected = QStringLiteral("Arvale: 已經傳送 3 台電腦喚醒訊息！\n"
                                                    "Arvale: Null Remote Address.\n"
                                                    "Arvale: done.\n"

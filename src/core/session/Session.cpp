@@ -56,7 +56,7 @@ bool Session::handleArguments(const QList<QByteArray>& arguments)
         } else if (upper == "/WAKEUP") {
             if (!wakeCheckedEntries())
                 return false;
-        } else if (checkMacText(upper) == 0) {
+        } else if (checkMacText(upper) == MacTextCheck::Valid) {
             sendMagicPacket(m_last.hostText, upper);
         }
     }

@@ -36,15 +36,15 @@ std::string quotedForMessage(const QByteArray& text)
 
 } // namespace
 
-int checkMacText(const QByteArray& text)
+MacTextCheck checkMacText(const QByteArray& text)
 {
     if (text.size() != kMacTextLength)
-        return -1;
+        return MacTextCheck::WrongLength;
     for (char c : text) {
         if (hexDigitValue(c) < 0)
-            return -2;
+            return MacTextCheck::NotHexDigits;
     }
-    return 0;
+    return MacTextCheck::Valid;
 }
 
 std::optional<MacBytes> parseMacBytes(QByteArrayView text)

@@ -7,8 +7,14 @@
 #include <optional>
 #include <stdexcept>
 
-// 0 valid, -1 length is not 12 bytes, -2 a byte is no ASCII hex digit.
-int checkMacText(const QByteArray& text);
+enum class MacTextCheck
+{
+    Valid,
+    WrongLength,  // not 12 bytes
+    NotHexDigits, // a byte that is no ASCII hex digit
+};
+// The length is checked first.
+MacTextCheck checkMacText(const QByteArray& text);
 
 using MacBytes = std::array<std::uint8_t, 6>;
 

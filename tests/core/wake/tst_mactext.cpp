@@ -21,38 +21,43 @@ private Q_SLOTS:
 void TestMacText::checkMacText_data()
 {
     QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<int>("result");
+    QTest::addColumn<MacTextCheck>("result");
 
-    QTest::newRow("upper") << QByteArrayLiteral("0123456789AA") << 0;
-    QTest::newRow("lower") << QByteArrayLiteral("0123456789aa") << 0;
-    QTest::newRow("all letters") << QByteArrayLiteral("abcdefABCDEF") << 0;
-    QTest::newRow("11 bytes") << QByteArrayLiteral("0123456789A") << -1;
-    QTest::newRow("13 bytes") << QByteArrayLiteral("0123456789AAB") << -1;
-    QTest::newRow("empty") << QByteArray() << -1;
-    QTest::newRow("13 non-hex bytes: length first") << QByteArrayLiteral("GGGGGGGGGGGGG") << -1;
-    QTest::newRow("G") << QByteArrayLiteral("0123456789AG") << -2;
-    QTest::newRow("G first") << QByteArrayLiteral("G123456789AA") << -2;
-    QTest::newRow("blank") << QByteArrayLiteral("012345 789AA") << -2;
-    QTest::newRow("colon") << QByteArrayLiteral("01:23456789A") << -2;
+    QTest::newRow("upper") << QByteArrayLiteral("0123456789AA") << MacTextCheck::Valid;
+    QTest::newRow("lower") << QByteArrayLiteral("0123456789aa") << MacTextCheck::Valid;
+    QTest::newRow("all letters") << QByteArrayLiteral("abcdefABCDEF") << MacTextCheck::Valid;
+    QTest::newRow("11 bytes") << QByteArrayLiteral("0123456789A") << MacTextCheck::WrongLength;
+    QTest::newRow("13 bytes") << QByteArrayLiteral("0123456789AAB") << MacTextCheck::WrongLength;
+    QTest::newRow("empty") << QByteArray() << MacTextCheck::WrongLength;
+    QTest::newRow("13 non-hex bytes: length first")
+        << QByteArrayLiteral("GGGGGGGGGGGGG") << MacTextCheck::WrongLength;
+    QTest::newRow("G") << QByteArrayLiteral("0123456789AG") << MacTextCheck::NotHexDigits;
+    QTest::newRow("G first") << QByteArrayLiteral("G123456789AA") << MacTextCheck::NotHexDigits;
+    QTest::newRow("blank") << QByteArrayLiteral("012345 789AA") << MacTextCheck::NotHexDigits;
+    QTest::newRow("colon") << QByteArrayLiteral("01:23456789A") << MacTextCheck::NotHexDigits;
     QTest::newRow("NUL byte") << QByteArray("01234\0"
                                             "6789AA",
                                             12)
-                              << -2;
-    QTest::newRow("byte 0x80") << QByteArrayLiteral("0123456789A\x80") << -2;
+                              << MacTextCheck::NotHexDigits;
+    QTest::newRow("byte 0x80") << QByteArrayLiteral("0123456789A\x80")
+                               << MacTextCheck::NotHexDigits;
     QTest::newRow("byte 0xFF") << QByteArrayLiteral("\xFF"
                                                     "123456789AA")
-                               << -2;
+                               << MacTextCheck::NotHexDigits;
     // Big5 for a common character: two bytes, so 10 digits make 12 bytes.
-    QTest::newRow("Big5 character") << QByteArrayLiteral("0123456789\xA4\xA4") << -2;
-    QTest::newRow("Big5 character, 13 bytes") << QByteArrayLiteral("0123456789A\xA4\xA4") << -1;
-    QTest::newRow("UTF-8 fullwidth A") << QByteArrayLiteral("012345678\xEF\xBC\xA1") << -2;
-    QTest::newRow("hyphens") << QByteArrayLiteral("01-23-45-67-89-AA") << -1;
+    QTest::newRow("Big5 character")
+        << QByteArrayLiteral("0123456789\xA4\xA4") << MacTextCheck::NotHexDigits;
+    QTest::newRow("Big5 character, 13 bytes")
+        << QByteArrayLiteral("0123456789A\xA4\xA4") << MacTextCheck::WrongLength;
+    QTest::newRow("UTF-8 fullwidth A")
+        << QByteArrayLiteral("012345678\xEF\xBC\xA1") << MacTextCheck::NotHexDigits;
+    QTest::newRow("hyphens") << QByteArrayLiteral("01-23-45-67-89-AA") << MacTextCheck::WrongLength;
 }
 
 void TestMacText::checkMacText()
 {
     QFETCH(QByteArray, text);
-    QFETCH(int, result);
+    QFETCH(MacTextCheck, result);
     QCOMPARE(::checkMacText(text), result);
 }
 
@@ -65,9 +70,10 @@ void TestMacText::everyByteValue()
         const char c = static_cast<char>(b);
         const QByteArray text = QByteArrayLiteral("00000000000") + c;
         QCOMPARE(text.size(), 12);
-        const int expected = digits.contains(c) ? 0 : -2;
+        const MacTextCheck expected =
+            digits.contains(c) ? MacTextCheck::Valid : MacTextCheck::NotHexDigits;
         QVERIFY2(::checkMacText(text) == expected, qPrintable(QString::number(b)));
-        if (expected == 0)
+        if (expected == MacTextCheck::Valid)
             QCOMPARE(macBytesOf(text)[5],
                      static_cast<std::uint8_t>(QByteArray(1, c).toInt(nullptr, 16)));
         else
