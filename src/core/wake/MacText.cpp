@@ -31,7 +31,11 @@ std::string quotedForMessage(const QByteArray& text)
             shown.chop(1);
         shown += QStringLiteral("...");
     }
-    return "\"" + shown.toLocal8Bit().toStdString() + "\"";
+    // Built in place: GCC 12 warns of an overlap that cannot happen in "\"" + text.
+    std::string quoted(1, '"');
+    quoted += shown.toLocal8Bit().toStdString();
+    quoted += '"';
+    return quoted;
 }
 
 } // namespace
