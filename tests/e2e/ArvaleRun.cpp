@@ -70,6 +70,16 @@ QByteArray ArvaleRun::readSettings() const
     return file.readAll();
 }
 
+QByteArray ArvaleRun::savedAfterExit(const QByteArray& settings)
+{
+    ArvaleRun arvale;
+    arvale.writeSettings(settings);
+    const Result result = arvale.wait(arvale.start({"/EXIT"}));
+    if (result.exitCode != 0)
+        qFatal("the undisturbed run failed: %s", result.standardError.constData());
+    return arvale.readSettings();
+}
+
 ArvaleRun::Result ArvaleRun::run(const QList<QByteArray>& arguments, Display display,
                                  int timeoutMs) const
 {

@@ -66,6 +66,8 @@ public:
     ~ArvaleRun();
 
     static QString defaultName();
+    // What an undisturbed "/EXIT" run of a fresh copy makes of these settings.
+    static QByteArray savedAfterExit(const QByteArray& settings);
 
     bool isValid() const { return m_valid; }
     QString folder() const { return m_folder; }

@@ -39,17 +39,6 @@ QByteArray oldSettings(int entries)
     return loopbackSettings(macList);
 }
 
-// What an undisturbed run makes of the old bytes.
-QByteArray savedBytes(const QByteArray& old)
-{
-    ArvaleRun arvale;
-    arvale.writeSettings(old);
-    const ArvaleRun::Result result = arvale.wait(arvale.start({"/EXIT"}));
-    if (result.exitCode != 0)
-        qFatal("the undisturbed run failed: %s", result.standardError.constData());
-    return arvale.readSettings();
-}
-
 QByteArray failureLine(const ArvaleRun& arvale, int error)
 {
     return "Arvale: Unable to write to " + QFile::encodeName(arvale.settingsPath()) + ": " +
@@ -163,7 +152,7 @@ private Q_SLOTS:
         ArvaleRun probe;
         QVERIFY2(probe.isValid(), "the executable could not be copied");
         m_old = oldSettings(4000);
-        m_new = savedBytes(m_old);
+        m_new = ArvaleRun::savedAfterExit(m_old);
         QVERIFY(m_new != m_old);
         // Both are far larger than a page, so a partial write is possible.
         QVERIFY(m_new.size() > m_old.size() && m_old.size() > 65536);

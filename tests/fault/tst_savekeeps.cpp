@@ -98,17 +98,6 @@ QByteArray oldSettings(bool checkMarks = false, const QByteArray& lastExtra = QB
     return loopbackSettings(macList, checkList, lastExtra);
 }
 
-// What an undisturbed run makes of the old bytes.
-QByteArray savedBytes(const QByteArray& old)
-{
-    ArvaleRun arvale;
-    arvale.writeSettings(old);
-    const ArvaleRun::Result result = arvale.wait(arvale.start({"/EXIT"}));
-    if (result.exitCode != 0)
-        qFatal("the undisturbed run failed: %s", result.standardError.constData());
-    return arvale.readSettings();
-}
-
 // Only real root can give a child another user's id.
 bool canSwitchUsers(QString* whyNot)
 {
@@ -141,7 +130,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_old = oldSettings();
-        m_new = savedBytes(m_old);
+        m_new = ArvaleRun::savedAfterExit(m_old);
         QVERIFY(m_new.size() > m_old.size());
     }
 
@@ -302,7 +291,7 @@ private Q_SLOTS:
         if (!secondName && setpriv.isEmpty())
             QSKIP("no setpriv (package util-linux)");
         const QByteArray old = oldSettings(true, "Top=" + QByteArray(1000, '0') + "100\r\n");
-        const QByteArray saved = savedBytes(old);
+        const QByteArray saved = ArvaleRun::savedAfterExit(old);
         QVERIFY2(saved.size() < old.size(), saved.left(200).constData());
 
         ArvaleRun arvale(QStringLiteral("Arvale"), ArvaleRun::OwnFolder{});
