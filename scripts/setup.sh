@@ -9,11 +9,13 @@ build=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-to
 # The window's Ming-style CJK font.
 run=("${build[@]}" fonts-arphic-uming)
 # An X server of the tests' own driven by xdotool, the fonts the window tests
-# measure, network and mount namespaces (ip, unshare).
+# measure, network and mount namespaces (ip, unshare); the save's fault tests
+# kill a run at a chosen call (strace), fill an ext2 image (e2fsprogs) and
+# give a file an ACL (acl).
 test=(
   "${build[@]}"
   xvfb xauth xdotool fonts-arphic-uming fonts-dejavu-core fonts-liberation
-  iproute2 util-linux
+  iproute2 util-linux strace e2fsprogs acl
 )
 # hyperfine and GNU time measure; wakeonlan is the tool compared; the first
 # paint is under Xvfb; python3 writes the results.
