@@ -55,7 +55,7 @@ std::optional<std::uint32_t> lookUpIPv4(const QByteArray& name, const std::funct
     } else {
         bool answered = false;
         QObject context;
-        QHostInfo::lookupHost(host, &context, [&](const QHostInfo& answer) {
+        const int lookup = QHostInfo::lookupHost(host, &context, [&](const QHostInfo& answer) {
             info = answer;
             answered = true;
         });
@@ -63,8 +63,10 @@ std::optional<std::uint32_t> lookUpIPv4(const QByteArray& name, const std::funct
         // An end asked for by a signal must: a silent name server holds the
         // answer for many seconds.
         while (!answered) {
-            if (stop && stop())
+            if (stop && stop()) {
+                QHostInfo::abortHostLookup(lookup);
                 throw SendStopped();
+            }
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
     }
