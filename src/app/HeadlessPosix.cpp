@@ -24,8 +24,18 @@ bool xDisplayOpens()
 {
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     const bool opened = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    return opened;
+    if (!opened) {
+        xcb_disconnect(connection);
+        return false;
+    }
+    // Kept for the run: an X server whose last client leaves resets, and
+    // Qt's own connection would wait for that (50 ms on a bare Xvfb).
+    static xcb_connection_t* kept = nullptr;
+    if (kept)
+        xcb_disconnect(connection);
+    else
+        kept = connection;
+    return true;
 }
 
 #endif
