@@ -27,7 +27,7 @@ void Session::start(const std::filesystem::path& executable, const QList<QByteAr
 {
     m_executable = executable;
     m_settingsPath = settingsPathFor(executable);
-    m_last = loadSettings(m_settingsPath, m_machines, [this] { eventPass(); });
+    m_last = loadSettings(m_settingsPath, m_machines, m_options, m_rounds, [this] { eventPass(); });
     QCoreApplication::processEvents();
     m_startCutShort = !runArguments(arguments);
 }
@@ -105,9 +105,11 @@ void Session::removeEntry(int index)
         removeSavedEntry(m_settingsPath, key);
     } catch (...) {
         // The user asked for the entry to go; only the file keeps it.
+        m_options.removeMachine(key);
         m_machines.removeEntry(index);
         throw;
     }
+    m_options.removeMachine(key);
     m_machines.removeEntry(index);
 }
 
@@ -134,7 +136,7 @@ void Session::save(Events events)
     if (events == Events::Pass)
         pass = [this] { eventPass(); };
     makeSettingsFolder(m_settingsPath);
-    saveSettings(m_settingsPath, m_last, m_machines, pass);
+    saveSettings(m_settingsPath, m_last, m_machines, m_options, pass);
 }
 
 void Session::eventPass()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/list/MachineList.h"
+#include "core/list/MachineOptions.h"
 #include "core/settings/Settings.h"
 
 #include <QByteArray>
@@ -40,6 +41,10 @@ public:
 
     MachineList& machines() { return m_machines; }
     const MachineList& machines() const { return m_machines; }
+    // Each machine's own target and password, saved with the list.
+    MachineOptions& machineOptions() { return m_options; }
+    const MachineOptions& machineOptions() const { return m_options; }
+    const WakeRounds& wakeRounds() const { return m_rounds; }
     const LastState& lastState() const { return m_last; }
     void setPosition(int left, int top);
     void setHostText(const QByteArray& text) { m_last.hostText = text; }
@@ -92,6 +97,8 @@ private:
     void eventPass();
 
     MachineList m_machines;
+    MachineOptions m_options;
+    WakeRounds m_rounds;
     LastState m_last;
     std::filesystem::path m_executable;
     std::filesystem::path m_settingsPath;

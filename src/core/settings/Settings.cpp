@@ -1,7 +1,11 @@
 #include "Settings.h"
 
 #include "ProfileFile.h"
+#include "ProfileInteger.h"
 #include "core/list/MachineList.h"
+#include "core/list/MachineOptions.h"
+
+#include <stdexcept>
 
 #include <utility>
 #include <vector>
@@ -16,6 +20,44 @@ const QByteArray kLeft = QByteArrayLiteral("Left");
 const QByteArray kHost = QByteArrayLiteral("Host");
 const QByteArray kMac = QByteArrayLiteral("Mac");
 const QByteArray kName = QByteArrayLiteral("Name");
+const QByteArray kWake = QByteArrayLiteral("Wake");
+const QByteArray kRepeat = QByteArrayLiteral("Repeat");
+const QByteArray kInterval = QByteArrayLiteral("Interval");
+
+QByteArray sectionOf(MachineOption option)
+{
+    switch (option) {
+    case MachineOption::Host:
+        return QByteArrayLiteral("HostList");
+    case MachineOption::Port:
+        return QByteArrayLiteral("PortList");
+    case MachineOption::Password:
+        return QByteArrayLiteral("PasswordList");
+    case MachineOption::Ip:
+        break;
+    }
+    return QByteArrayLiteral("IpList");
+}
+
+// A missing key is the default; anything else must be an integer of the
+// file's rule within the bounds.
+int readBoundedInteger(const ProfileFile& file, const QByteArray& section, const QByteArray& key,
+                       int defaultValue, int low, int high)
+{
+    // No value holds a line break: this one stands for a missing key.
+    const QByteArray missing = QByteArrayLiteral("\n");
+    const QByteArray text = file.readString(section, key, missing);
+    if (text == missing)
+        return defaultValue;
+    int value = 0;
+    if (!parseProfileInteger(text, &value) || value < low || value > high) {
+        throw std::runtime_error("Invalid value \"" + text.toStdString() + "\" of " +
+                                 key.toStdString() + " in [" + section.toStdString() +
+                                 "]: not a number from " + std::to_string(low) + " to " +
+                                 std::to_string(high));
+    }
+    return value;
+}
 
 // Clears the list and appends an entry for every key of the section, in the
 // order of their lines, unchecked. No events run in between, so one
@@ -40,7 +82,19 @@ void readSectionIntoList(const ProfileFile& file, const QByteArray& section, Mac
 LastState loadSettings(const std::filesystem::path& iniFileName, MachineList& list,
                        const EventPass& eventPass)
 {
+    MachineOptions options;
+    WakeRounds rounds;
+    return loadSettings(iniFileName, list, options, rounds, eventPass);
+}
+
+LastState loadSettings(const std::filesystem::path& iniFileName, MachineList& list,
+                       MachineOptions& options, WakeRounds& rounds, const EventPass& eventPass)
+{
     const ProfileFile file(iniFileName);
+    // Checked before anything changes: a bad value leaves the run as it was.
+    WakeRounds read;
+    read.repeat = readBoundedInteger(file, kWake, kRepeat, 1, 1, 10);
+    read.intervalMs = readBoundedInteger(file, kWake, kInterval, 100, 0, 10000);
     LastState last;
     last.top = file.readInteger(kLast, kTop, -1);
     last.left = file.readInteger(kLast, kLeft, -1);
@@ -59,11 +113,25 @@ LastState loadSettings(const std::filesystem::path& iniFileName, MachineList& li
         }
         list.setEntryChecked(i, file.readBool(kCheckList, list.entry(i).mac, false));
     }
+    options.clear();
+    for (const MachineOption option : MachineOptions::kAll) {
+        file.readSection(sectionOf(option), [&](QByteArrayView key, QByteArrayView value) {
+            options.loadValue(option, key, value);
+        });
+    }
+    rounds = read;
     return last;
 }
 
 void saveSettings(const std::filesystem::path& iniFileName, const LastState& last,
                   MachineList& list, const EventPass& eventPass)
+{
+    MachineOptions unchanged;
+    saveSettings(iniFileName, last, list, unchanged, eventPass);
+}
+
+void saveSettings(const std::filesystem::path& iniFileName, const LastState& last,
+                  MachineList& list, MachineOptions& options, const EventPass& eventPass)
 {
     // Exclusive from the read to the write: another copy's additions stay.
     ProfileFile file(iniFileName, ProfileFile::ForUpdate);
@@ -84,6 +152,13 @@ void saveSettings(const std::filesystem::path& iniFileName, const LastState& las
         file.writeString(kMacList, entry.mac, entry.name);
         file.writeBool(kCheckList, entry.mac, entry.checked);
     }
+    options.visitChanges(
+        [&file](MachineOption option, const QByteArray& macPart, const QByteArray& value) {
+            if (value.isNull())
+                file.deleteKey(sectionOf(option), macPart);
+            else
+                file.writeString(sectionOf(option), macPart, value);
+        });
     file.flush();
 }
 
@@ -92,5 +167,7 @@ void removeSavedEntry(const std::filesystem::path& iniFileName, const QByteArray
     ProfileFile file(iniFileName, ProfileFile::ForUpdate);
     file.deleteKey(kMacList, macPart);
     file.deleteKey(kCheckList, macPart);
+    for (const MachineOption option : MachineOptions::kAll)
+        file.deleteKey(sectionOf(option), macPart);
     file.flush();
 }

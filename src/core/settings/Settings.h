@@ -7,6 +7,7 @@
 #include <functional>
 
 class MachineList;
+class MachineOptions;
 
 inline constexpr const char* kDefaultHostText = "192.168.1.255";
 
@@ -21,6 +22,14 @@ struct LastState
     QByteArray nameText;
 };
 
+// The [Wake] section: how many times a wake is sent, and the pause between
+// the rounds.
+struct WakeRounds
+{
+    int repeat = 1;
+    int intervalMs = 100;
+};
+
 // Runs between list entries, so that a long load or save keeps the program
 // responsive; it may remove entries.
 using EventPass = std::function<void()>;
@@ -30,9 +39,18 @@ using EventPass = std::function<void()>;
 // SettingsReadError ("Unable to read <path>: <reason>") and changes nothing.
 LastState loadSettings(const std::filesystem::path& iniFileName, MachineList& list,
                        const EventPass& eventPass = {});
+// The same, with the per-machine sections and [Wake]. A [Wake] value out of
+// range throws std::runtime_error naming the key and the value.
+LastState loadSettings(const std::filesystem::path& iniFileName, MachineList& list,
+                       MachineOptions& options, WakeRounds& rounds,
+                       const EventPass& eventPass = {});
 // Throws std::runtime_error("Unable to write to <path>") when the file cannot
 // be read or written, or another process keeps it locked.
 void saveSettings(const std::filesystem::path& iniFileName, const LastState& last,
                   MachineList& list, const EventPass& eventPass = {});
+// The same, with the per-machine settings this run changed.
+void saveSettings(const std::filesystem::path& iniFileName, const LastState& last,
+                  MachineList& list, MachineOptions& options, const EventPass& eventPass = {});
+// The entry's keys leave [MacList], [CheckList] and the per-machine sections.
 // The same errors as the save.
 void removeSavedEntry(const std::filesystem::path& iniFileName, const QByteArray& macPart);

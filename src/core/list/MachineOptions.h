@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
+
+#include <array>
+#include <functional>
+
+// A machine's own settings beside the list, each in a section of its own keyed
+// by the entry's MAC part as [CheckList] is: [HostList], [PortList],
+// [PasswordList], [IpList].
+enum class MachineOption
+{
+    Host,
+    Port,
+    Password,
+    Ip
+};
+
+// The per-machine settings of one run. Keys match without regard to ASCII
+// case, as every key of the file does, so entries that share a MAC part share
+// their settings. Only what this run changed is written back: a file without
+// these sections gets none, and a value nobody touched keeps its bytes.
+class MachineOptions
+{
+public:
+    // Null when the machine has none. A key present with an empty value reads
+    // as empty but not null, so that a check can tell "=" from nothing.
+    QByteArray value(MachineOption option, QByteArrayView macPart) const;
+    // An empty value removes the key.
+    void setValue(MachineOption option, const QByteArray& macPart, const QByteArray& value);
+    // Every option of the machine goes.
+    void removeMachine(const QByteArray& macPart);
+    // Whether any machine has this option: a list without it pays no lookup.
+    bool has(MachineOption option) const;
+
+    static constexpr MachineOption kAll[] = {MachineOption::Host, MachineOption::Port,
+                                             MachineOption::Password, MachineOption::Ip};
+
+    // For the load: forgets every value and change.
+    void clear();
+    // For the load: a value as the file holds it. The first of a key counts,
+    // as for every read of the file; it is no change.
+    void loadValue(MachineOption option, QByteArrayView macPart, QByteArrayView value);
+    // For the save: every key this run changed, with its value (null: gone).
+    using ChangeVisitor = std::function<void(MachineOption option, const QByteArray& macPart,
+                                             const QByteArray& value)>;
+    void visitChanges(const ChangeVisitor& visit) const;
+
+private:
+    static constexpr int kOptionCount = 4;
+    static int slot(MachineOption option) { return static_cast<int>(option); }
+
+    // By lower-cased MAC part.
+    std::array<QHash<QByteArray, QByteArray>, kOptionCount> m_values;
+    // Lower-cased MAC part -> the MAC part as the change named it.
+    std::array<QHash<QByteArray, QByteArray>, kOptionCount> m_changed;
+};
