@@ -12,8 +12,13 @@ QByteArray upperAscii(const QByteArray& text)
 
 bool hasExitSwitch(const QList<QByteArray>& arguments)
 {
+    return hasSwitch(arguments, "/EXIT");
+}
+
+bool hasSwitch(const QList<QByteArray>& arguments, const QByteArray& upperSwitch)
+{
     for (const QByteArray& argument : arguments) {
-        if (upperAscii(argument) == "/EXIT")
+        if (upperAscii(argument) == upperSwitch)
             return true;
     }
     return false;

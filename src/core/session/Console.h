@@ -1,11 +1,16 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // The program's lines on standard error: "<application title>: <text>".
 // A line that cannot be written (standard error closed, a pipe whose reader
 // has gone) is dropped; the run goes on.
 void writeConsoleLine(const QString& text);
+
+// One line of the program's own output on standard output, dropped as above
+// when it cannot be written.
+void writeOutputLine(const QByteArray& line);
 
 // The application title: the executable's file name cut before its first
 // '.', every character after the first in lower case. Kept as Qt's

@@ -5,19 +5,32 @@
 #include <cerrno>
 #include <unistd.h>
 
-void writeConsoleLine(const QString& text)
+namespace {
+
+void writeWhole(int fd, const QByteArray& line)
 {
-    const QByteArray line = (applicationTitle() + QStringLiteral(": ") + text).toLocal8Bit() + '\n';
     // One write for the whole line, so that lines of concurrent runs never
     // interleave; no stdio buffer holds a line back.
     qsizetype done = 0;
     while (done < line.size()) {
-        const ssize_t n =
-            ::write(STDERR_FILENO, line.constData() + done, size_t(line.size() - done));
+        const ssize_t n = ::write(fd, line.constData() + done, size_t(line.size() - done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return;
         done += n;
     }
+}
+
+} // namespace
+
+void writeConsoleLine(const QString& text)
+{
+    writeWhole(STDERR_FILENO,
+               (applicationTitle() + QStringLiteral(": ") + text).toLocal8Bit() + '\n');
+}
+
+void writeOutputLine(const QByteArray& line)
+{
+    writeWhole(STDOUT_FILENO, line + '\n');
 }

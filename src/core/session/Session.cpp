@@ -1,12 +1,16 @@
 #include "Session.h"
 
 #include "CommandLine.h"
+#include "Console.h"
 #include "core/settings/SettingsLocation.h"
 #include "core/wake/MacText.h"
 #include "core/wake/UdpSender.h"
 #include "core/wake/Wake.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QHostAddress>
+#include <QTimer>
 
 #include <exception>
 
@@ -29,6 +33,8 @@ void Session::start(const std::filesystem::path& executable, const QList<QByteAr
     m_settingsPath = settingsPathFor(executable);
     m_last = loadSettings(m_settingsPath, m_machines, m_options, m_rounds, [this] { eventPass(); });
     QCoreApplication::processEvents();
+    // Like /EXIT, it holds wherever it stands.
+    m_verbose = hasSwitch(arguments, "/VERBOSE");
     m_startCutShort = !runArguments(arguments);
 }
 
@@ -57,7 +63,8 @@ bool Session::handleArguments(const QList<QByteArray>& arguments)
             if (!wakeCheckedEntries())
                 return false;
         } else if (checkMacText(upper) == MacTextCheck::Valid) {
-            sendMagicPacket(m_last.hostText, upper);
+            if (!sendMacArgument(upper))
+                return false;
         }
     }
     return true;
@@ -74,6 +81,16 @@ void Session::sendMagicPacket(const QByteArray& hostText, const QByteArray& macT
     ::sendMagicPacket(*m_sender, hostText, macText);
 }
 
+bool Session::sendMacArgument(const QByteArray& macText)
+{
+    for (int round = 0; round < m_rounds.repeat; ++round) {
+        if (round > 0 && !pauseBetweenRounds())
+            return false;
+        ::sendMagicPacket(wakeWalk(), m_machines, macText);
+    }
+    return true;
+}
+
 bool Session::wakeCheckedEntries()
 {
     try {
@@ -84,18 +101,42 @@ bool Session::wakeCheckedEntries()
     }
 }
 
+WakeWalk Session::wakeWalk()
+{
+    WakeWalk walk{*m_sender, m_options, [this] { return m_last.hostText; },
+                  [this] { return isInterrupted(); }};
+    if (m_verbose) {
+        walk.sent = [](const QByteArray& mac, const Datagram& datagram) {
+            writeOutputLine(mac + " -> " + QHostAddress(datagram.address).toString().toLatin1() +
+                            ':' + QByteArray::number(datagram.port));
+        };
+    }
+    return walk;
+}
+
 bool Session::walkCheckedEntries()
 {
-    const StopRequest stop = [this] { return isInterrupted(); };
-    // Only a lookup dispatches events; without one the packets can go in chunks.
-    if (UdpSender::needsNoLookup(m_last.hostText))
-        return ::wakeCheckedEntriesInChunks(m_machines, *m_sender, m_last.hostText, stop);
-    return ::wakeCheckedEntries(
-        m_machines, [this] { return m_last.hostText; },
-        [this](const QByteArray& hostText, const MachineEntry& entry) {
-            ::sendMagicPacket(*m_sender, hostText, entry);
-        },
-        stop);
+    for (int round = 0; round < m_rounds.repeat; ++round) {
+        if (round > 0 && !pauseBetweenRounds())
+            return false;
+        if (!::wakeCheckedEntries(m_machines, wakeWalk()))
+            return false;
+    }
+    return true;
+}
+
+bool Session::pauseBetweenRounds()
+{
+    if (m_rounds.intervalMs > 0) {
+        const QDeadlineTimer deadline(m_rounds.intervalMs);
+        // Wakes the wait below at the end; a signal or a window event wakes it sooner.
+        QTimer alarm;
+        alarm.setSingleShot(true);
+        alarm.start(m_rounds.intervalMs);
+        while (!deadline.hasExpired() && !isInterrupted())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return !isInterrupted();
 }
 
 void Session::removeEntry(int index)

@@ -13,6 +13,7 @@
 #include <functional>
 
 class UdpSender;
+struct WakeWalk;
 
 // What one run of the program is: the machine list, the window position and
 // the texts of the three boxes, the settings file and the sender. Start-up and
@@ -55,7 +56,8 @@ public:
     // when the host is no address or the network refuses the datagram, and
     // SendStopped when an interruption ends the lookup.
     void sendMagicPacket(const QByteArray& hostText, const QByteArray& macText);
-    // Every ticked entry in list order, the host text read before each send.
+    // Every ticked entry in list order, each to its own target or the host
+    // text read before it; [Wake] Repeat rounds, Interval apart.
     // Returns false when an interruption stopped the walk before its end.
     bool wakeCheckedEntries();
     // The entry's keys leave the settings file first, then the entry leaves
@@ -92,6 +94,11 @@ Q_SIGNALS:
 private:
     bool handleArguments(const QList<QByteArray>& arguments);
     bool walkCheckedEntries();
+    // A MAC argument: its packets, [Wake] Repeat times, to its entry's target.
+    bool sendMacArgument(const QByteArray& macText);
+    WakeWalk wakeWalk();
+    // False when an interruption came during the pause.
+    bool pauseBetweenRounds();
     // A pass over the queue costs microseconds per entry; one every few
     // milliseconds keeps a window responsive and a long list fast.
     void eventPass();
@@ -104,6 +111,7 @@ private:
     std::filesystem::path m_settingsPath;
     UdpSender* m_sender;
     bool m_endRequested = false;
+    bool m_verbose = false; // "/VERBOSE": each datagram sent is a line on standard output
     bool m_interrupted = false;
     bool m_lookupLeftWaiting = false;
     std::function<bool()> m_stopRequest;

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QHostInfo>
+#include <QNetworkInterface>
 #include <QNetworkProxy>
 #include <QPointer>
 #include <QUdpSocket>
@@ -26,6 +27,7 @@ namespace {
 
 const char kNullRemoteAddress[] = "Null Remote Address";
 const char kHostLookupCanceled[] = "Host Lookup Canceled";
+const char kNoInterface[] = "No network interface to broadcast on";
 
 // What a resolver can take at all; anything else fails without a lookup.
 bool isResolvableName(const QByteArray& name)
@@ -85,20 +87,30 @@ std::optional<std::uint32_t> lookUpIPv4(const QByteArray& name, const std::funct
 // as a datagram, so a few dozen make it small beside them.
 constexpr int kDatagramsPerCall = 32;
 
+sockaddr_in socketAddressOf(const Datagram& datagram)
+{
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(datagram.port);
+    to.sin_addr.s_addr = htonl(datagram.address);
+    return to;
+}
+
 // How many datagrams from `from` on went out in one system call, or -1 with
 // errno set; `cutShort` tells of one the system took only in part.
-int sendSome(int fd, sockaddr_in& to, const QList<QByteArray>& datagrams, qsizetype from,
-             bool& cutShort)
+int sendSome(int fd, const QList<Datagram>& datagrams, qsizetype from, bool& cutShort)
 {
 #ifdef Q_OS_LINUX
     const int count = int(std::min<qsizetype>(datagrams.size() - from, kDatagramsPerCall));
     mmsghdr messages[kDatagramsPerCall] = {};
     iovec parts[kDatagramsPerCall];
+    sockaddr_in targets[kDatagramsPerCall];
     for (int i = 0; i < count; ++i) {
-        const QByteArray& datagram = datagrams.at(from + i);
-        parts[i] = {const_cast<char*>(datagram.constData()), size_t(datagram.size())};
-        messages[i].msg_hdr.msg_name = &to;
-        messages[i].msg_hdr.msg_namelen = sizeof to;
+        const Datagram& datagram = datagrams.at(from + i);
+        targets[i] = socketAddressOf(datagram);
+        parts[i] = {const_cast<char*>(datagram.bytes.constData()), size_t(datagram.bytes.size())};
+        messages[i].msg_hdr.msg_name = &targets[i];
+        messages[i].msg_hdr.msg_namelen = sizeof targets[i];
         messages[i].msg_hdr.msg_iov = &parts[i];
         messages[i].msg_hdr.msg_iovlen = 1;
     }
@@ -111,31 +123,31 @@ int sendSome(int fd, sockaddr_in& to, const QList<QByteArray>& datagrams, qsizet
     }
     return sent;
 #else
-    const QByteArray& datagram = datagrams.at(from);
-    const ssize_t sent = ::sendto(fd, datagram.constData(), size_t(datagram.size()), 0,
+    const Datagram& datagram = datagrams.at(from);
+    const sockaddr_in to = socketAddressOf(datagram);
+    const ssize_t sent = ::sendto(fd, datagram.bytes.constData(), size_t(datagram.bytes.size()), 0,
                                   reinterpret_cast<const sockaddr*>(&to), sizeof to);
-    cutShort = sent >= 0 && sent != datagram.size();
+    cutShort = sent >= 0 && sent != datagram.bytes.size();
     return sent < 0 ? -1 : cutShort ? 0 : 1;
 #endif
 }
 
-// The system's own words for a refusal, which Qt would replace with its own.
-QString sendDatagrams(QUdpSocket& socket, const QList<QByteArray>& datagrams, std::uint32_t address,
-                      quint16 port)
+// The system's own words for a refusal, which Qt would replace with its own;
+// `done` is how many went out.
+QString sendDatagrams(QUdpSocket& socket, const QList<Datagram>& datagrams, qsizetype& done,
+                      const std::function<void(qsizetype)>& sent)
 {
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    to.sin_addr.s_addr = htonl(address);
     const int fd = static_cast<int>(socket.socketDescriptor());
-    qsizetype done = 0;
     for (int stalls = 0; done < datagrams.size();) {
         bool cutShort = false;
-        const int sent = sendSome(fd, to, datagrams, done, cutShort);
+        const int count = sendSome(fd, datagrams, done, cutShort);
+        for (int i = 0; i < count && sent; ++i)
+            sent(done + i);
+        if (count > 0)
+            done += count;
         if (cutShort)
             return QStringLiteral("datagram cut short");
-        if (sent >= 0) {
-            done += sent;
+        if (count >= 0) {
             stalls = 0;
             continue;
         }
@@ -155,18 +167,43 @@ QString sendDatagrams(QUdpSocket& socket, const QList<QByteArray>& datagrams, st
 
 #else
 
-QString sendDatagrams(QUdpSocket& socket, const QList<QByteArray>& datagrams, std::uint32_t address,
-                      quint16 port)
+QString sendDatagrams(QUdpSocket& socket, const QList<Datagram>& datagrams, qsizetype& done,
+                      const std::function<void(qsizetype)>& sent)
 {
-    const QHostAddress to(address);
-    for (const QByteArray& datagram : datagrams) {
-        if (socket.writeDatagram(datagram, to, port) != datagram.size())
+    for (; done < datagrams.size(); ++done) {
+        const Datagram& datagram = datagrams.at(done);
+        if (socket.writeDatagram(datagram.bytes, QHostAddress(datagram.address), datagram.port) !=
+            datagram.bytes.size())
             return socket.errorString();
+        if (sent)
+            sent(done);
     }
     return QString();
 }
 
 #endif
+
+// The interfaces as the system lists them, each broadcast address once.
+QList<std::uint32_t> interfaceBroadcasts()
+{
+    QList<std::uint32_t> addresses;
+    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface& interface : interfaces) {
+        const QNetworkInterface::InterfaceFlags flags = interface.flags();
+        if (!(flags & QNetworkInterface::IsUp) || !(flags & QNetworkInterface::CanBroadcast) ||
+            (flags & QNetworkInterface::IsLoopBack))
+            continue;
+        for (const QNetworkAddressEntry& entry : interface.addressEntries()) {
+            const QHostAddress broadcast = entry.broadcast();
+            if (broadcast.protocol() != QAbstractSocket::IPv4Protocol)
+                continue;
+            const std::uint32_t address = broadcast.toIPv4Address();
+            if (address != 0 && !addresses.contains(address))
+                addresses.append(address);
+        }
+    }
+    return addresses;
+}
 
 void throwIfRefused(const QByteArray& host, const QString& reason)
 {
@@ -196,12 +233,18 @@ quint16 UdpSender::localPort() const
     return m_socket->localPort();
 }
 
-void UdpSender::send(const QByteArray& hostText, quint16 port, const QByteArray& datagram)
+std::optional<QList<std::uint32_t>> UdpSender::addressesOf(const QByteArray& hostText)
 {
     // A copy: the caller's text may change while a lookup dispatches events.
     const QByteArray host = hostText;
     if (host.isEmpty())
         throw SendError(kNullRemoteAddress);
+    if (host == kAllInterfaces) {
+        QList<std::uint32_t> addresses = interfaceBroadcasts();
+        if (addresses.isEmpty())
+            throw SendError(kNoInterface);
+        return addresses;
+    }
 
     std::optional<std::uint32_t> address = parseInetAddr(host);
     if (!address) {
@@ -210,33 +253,55 @@ void UdpSender::send(const QByteArray& hostText, quint16 port, const QByteArray&
         const QPointer<UdpSender> self(this);
         address = lookUpIPv4(host, m_stop);
         if (self.isNull())
-            return; // destroyed by an event handler during the lookup
+            return std::nullopt; // destroyed by an event handler during the lookup
         if (!address)
             throw SendError(kHostLookupCanceled);
     }
     if (*address == 0)
         throw SendError(kNullRemoteAddress);
+    return QList<std::uint32_t>{*address};
+}
 
-    throwIfRefused(host, sendDatagrams(*m_socket, {datagram}, *address, port));
+void UdpSender::send(const QList<Datagram>& datagrams, const std::function<void(qsizetype)>& sent)
+{
+    qsizetype done = 0;
+    const QString reason = sendDatagrams(*m_socket, datagrams, done, sent);
+    if (!reason.isNull())
+        throwIfRefused(datagrams.at(done).host, reason);
+}
+
+void UdpSender::send(const QByteArray& hostText, quint16 port, const QByteArray& datagram)
+{
+    send(hostText, port, QList<QByteArray>{datagram});
 }
 
 void UdpSender::send(const QByteArray& hostText, quint16 port, const QList<QByteArray>& datagrams)
 {
     const QByteArray host = hostText;
-    if (!needsNoLookup(host)) {
-        const QPointer<UdpSender> self(this);
-        for (const QByteArray& datagram : datagrams) {
-            if (self.isNull())
+    // A name is looked up anew for each datagram, as for a send of one.
+    const bool once = needsNoLookup(host);
+    std::optional<QList<std::uint32_t>> addresses;
+    QList<Datagram> out;
+    for (const QByteArray& bytes : datagrams) {
+        if (!addresses || !once) {
+            if (!once && !out.isEmpty()) {
+                send(out);
+                out.clear();
+            }
+            addresses = addressesOf(host);
+            if (!addresses)
                 return;
-            send(host, port, datagram);
         }
-        return;
+        for (const std::uint32_t address : *addresses)
+            out.append(Datagram{host, address, port, bytes});
     }
-    throwIfRefused(host, sendDatagrams(*m_socket, datagrams, *parseInetAddr(host), port));
+    send(out);
 }
 
 bool UdpSender::needsNoLookup(const QByteArray& hostText)
 {
+    if (hostText == kAllInterfaces)
+        return true;
     const std::optional<std::uint32_t> address = parseInetAddr(hostText);
     return address && *address != 0;
 }

@@ -2,7 +2,14 @@
 
 #include "MacText.h"
 #include "UdpSender.h"
+#include "WakeTarget.h"
 #include "core/list/MachineList.h"
+#include "core/list/MachineOptions.h"
+
+#include <QHash>
+#include <QHostAddress>
+
+#include <utility>
 
 namespace {
 
@@ -14,6 +21,57 @@ MacBytes macBytesOf(const MachineEntry& entry)
     if (!mac)
         throw invalidMacAddress(entry.text());
     return *mac;
+}
+
+QByteArray macTextOf(const MacBytes& mac)
+{
+    return QByteArray(reinterpret_cast<const char*>(mac.data()), qsizetype(mac.size()))
+        .toHex()
+        .toUpper();
+}
+
+QByteArray packetOf(const MacBytes& mac, const WakeTarget& target)
+{
+    return buildMagicPacket(mac) + target.password;
+}
+
+// An error names the host text, or for "*" the interface's address.
+QByteArray hostNameOf(const QByteArray& hostText, std::uint32_t address)
+{
+    if (hostText != UdpSender::kAllInterfaces)
+        return hostText;
+    return QHostAddress(address).toString().toLatin1();
+}
+
+void append(QList<Datagram>& out, QList<QByteArray>& macs, const QList<std::uint32_t>& addresses,
+            const WakeTarget& target, const QByteArray& packet, const QByteArray& mac)
+{
+    for (const std::uint32_t address : addresses) {
+        out.append(Datagram{hostNameOf(target.hostText, address), address, target.port, packet});
+        macs.append(mac);
+    }
+}
+
+void sendReported(const WakeWalk& walk, const QList<Datagram>& datagrams,
+                  const QList<QByteArray>& macs)
+{
+    if (datagrams.isEmpty())
+        return;
+    if (!walk.sent) {
+        walk.sender.send(datagrams);
+        return;
+    }
+    walk.sender.send(datagrams, [&](qsizetype i) { walk.sent(macs.at(i), datagrams.at(i)); });
+}
+
+const MachineEntry* entryWithMacPart(const MachineList& list, const QByteArray& macText)
+{
+    for (int i = 0; i < list.entryCount(); ++i) {
+        const MachineEntry& entry = list.entry(i);
+        if (entry.mac.compare(macText, Qt::CaseInsensitive) == 0)
+            return &entry;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -30,51 +88,81 @@ void sendMagicPacket(UdpSender& sender, const QByteArray& hostText, const Machin
     sender.send(hostText, kWakePort, packet);
 }
 
-bool wakeCheckedEntries(MachineList& list, const HostTextSource& hostText, const PacketSink& send,
-                        const StopRequest& stop)
+void sendMagicPacket(const WakeWalk& walk, const MachineList& list, const QByteArray& macText)
 {
-    // Sends may dispatch events that change the list: read it afresh each step.
-    for (int index = 0; index < list.entryCount(); ++index) {
-        if (stop && stop())
-            return false;
-        if (list.isEntryChecked(index)) {
-            // A copy: the send may change the list.
-            const MachineEntry entry = list.entry(index);
-            send(hostText(), entry);
-        }
-    }
-    return true;
+    const MacBytes mac = macBytesOf(macText);
+    WakeTarget target;
+    const MachineEntry* entry = nullptr;
+    // Only a list with settings of its own is searched.
+    if (walk.options.has(MachineOption::Host) || walk.options.has(MachineOption::Port) ||
+        walk.options.has(MachineOption::Password))
+        entry = entryWithMacPart(list, macText);
+    if (entry)
+        target = wakeTargetOf(walk.options, entry->mac, entry->text(), walk.boxHostText());
+    else
+        target.hostText = walk.boxHostText();
+    const std::optional<QList<std::uint32_t>> addresses = walk.sender.addressesOf(target.hostText);
+    if (!addresses)
+        return;
+    QList<Datagram> datagrams;
+    QList<QByteArray> macs;
+    append(datagrams, macs, *addresses, target, packetOf(mac, target), macTextOf(mac));
+    sendReported(walk, datagrams, macs);
 }
 
-bool wakeCheckedEntriesInChunks(MachineList& list, UdpSender& sender, const QByteArray& hostText,
-                                const StopRequest& stop)
+bool wakeCheckedEntries(MachineList& list, const WakeWalk& walk)
 {
-    QList<QByteArray> chunk;
+    QList<Datagram> chunk;
+    QList<QByteArray> macs;
     chunk.reserve(kWakeChunkSize);
+    macs.reserve(kWakeChunkSize);
+    // Taken out first: after a refusal nothing of it is sent again.
     const auto sendChunk = [&] {
-        if (!chunk.isEmpty())
-            sender.send(hostText, kWakePort, chunk);
-        chunk.clear();
+        const QList<Datagram> out = std::exchange(chunk, {});
+        const QList<QByteArray> outMacs = std::exchange(macs, {});
+        sendReported(walk, out, outMacs);
     };
-    for (int index = 0; index < list.entryCount(); ++index) {
-        if (stop && stop()) {
+    // Addresses that need no lookup, resolved once for the walk.
+    QHash<QByteArray, QList<std::uint32_t>> fixed;
+    try {
+        // Sends may dispatch events that change the list: read it afresh each step.
+        for (int index = 0; index < list.entryCount(); ++index) {
+            if (walk.stop && walk.stop()) {
+                sendChunk();
+                return false;
+            }
+            if (!list.isEntryChecked(index))
+                continue;
+            const MachineEntry& entry = list.entry(index);
+            const MacBytes mac = macBytesOf(entry);
+            const WakeTarget target =
+                wakeTargetOf(walk.options, entry.mac, entry.text(), walk.boxHostText());
+            const QByteArray packet = packetOf(mac, target);
+            if (UdpSender::needsNoLookup(target.hostText)) {
+                auto known = fixed.constFind(target.hostText);
+                if (known == fixed.cend())
+                    known =
+                        fixed.insert(target.hostText, *walk.sender.addressesOf(target.hostText));
+                append(chunk, macs, *known, target, packet, macTextOf(mac));
+                if (chunk.size() >= kWakeChunkSize)
+                    sendChunk();
+                continue;
+            }
+            // The lookup may change the list: nothing of the entry is read after it.
             sendChunk();
-            return false;
+            const std::optional<QList<std::uint32_t>> addresses =
+                walk.sender.addressesOf(target.hostText);
+            if (!addresses)
+                return true; // the sender went with the run
+            QList<Datagram> own;
+            QList<QByteArray> ownMacs;
+            append(own, ownMacs, *addresses, target, packet, macTextOf(mac));
+            sendReported(walk, own, ownMacs);
         }
-        const MachineEntry& entry = list.entry(index);
-        if (!entry.checked)
-            continue;
-        MacBytes mac;
-        try {
-            mac = macBytesOf(entry);
-        } catch (...) {
-            // The entries before a bad one were sent before it was named.
-            sendChunk();
-            throw;
-        }
-        chunk.append(buildMagicPacket(mac));
-        if (chunk.size() == kWakeChunkSize)
-            sendChunk();
+    } catch (...) {
+        // The packets before the failing one go out before it is named.
+        sendChunk();
+        throw;
     }
     sendChunk();
     return true;

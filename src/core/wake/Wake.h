@@ -4,7 +4,9 @@
 #include <functional>
 
 class MachineList;
+class MachineOptions;
 class UdpSender;
+struct Datagram;
 struct MachineEntry;
 
 inline constexpr int kWakePort = 80;
@@ -17,22 +19,33 @@ void sendMagicPacket(UdpSender& sender, const QByteArray& hostText, const QByteA
 void sendMagicPacket(UdpSender& sender, const QByteArray& hostText, const MachineEntry& entry);
 
 using HostTextSource = std::function<QByteArray()>;
-using PacketSink = std::function<void(const QByteArray& hostText, const MachineEntry& entry)>;
 using StopRequest = std::function<bool()>;
-
-// One send per checked entry in list order; count, entry and host text are
-// read afresh before each entry. The first failing send ends the walk; so
-// does a stop request, asked before each entry (then the result is false).
-bool wakeCheckedEntries(MachineList& list, const HostTextSource& hostText, const PacketSink& send,
-                        const StopRequest& stop = {});
+// Told of each datagram once the system took it, with the MAC as 12
+// upper-case hex digits.
+using SentReport = std::function<void(const QByteArray& mac, const Datagram& datagram)>;
 
 // Packets built before the first of them goes out, in the walk below.
 inline constexpr int kWakeChunkSize = 32;
 
-// The same walk to a host text that needs no lookup (UdpSender::needsNoLookup).
-// No event is dispatched between packets, so neither the list nor the host
-// text can change, and the packets go out a chunk at a time. The stop request
-// is still asked before each entry; a stop, a bad entry or a refused send ends
-// the walk once the packets before it went out.
-bool wakeCheckedEntriesInChunks(MachineList& list, UdpSender& sender, const QByteArray& hostText,
-                                const StopRequest& stop = {});
+// What a walk needs besides the list.
+struct WakeWalk
+{
+    UdpSender& sender;
+    const MachineOptions& options;
+    HostTextSource boxHostText; // read afresh before each entry
+    StopRequest stop = {};
+    SentReport sent = {};
+};
+
+// The packets of the MAC text to the machine's own target where an entry of
+// the list has that MAC part (in any case), else to the box's host on port 80.
+void sendMagicPacket(const WakeWalk& walk, const MachineList& list, const QByteArray& macText);
+
+// One packet per checked entry in list order, to the entry's target (one per
+// interface for "*"). The count and entries are read afresh before each
+// entry. Packets to addresses that need no lookup go out a chunk at a time,
+// whatever their targets; a lookup sends what waits first, since it
+// dispatches events that may change the list. The first error ends the walk
+// once the packets before it went out; so does a stop request, asked before
+// each entry (then the result is false).
+bool wakeCheckedEntries(MachineList& list, const WakeWalk& walk);

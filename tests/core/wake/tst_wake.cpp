@@ -2,16 +2,20 @@
 #include "LoopbackReceiver.h"
 #include "core/list/MachineEntry.h"
 #include "core/list/MachineList.h"
+#include "core/list/MachineOptions.h"
 #include "core/wake/UdpSender.h"
 #include "core/wake/Wake.h"
 
+#include <QHostAddress>
+#include <QNetworkDatagram>
 #include <QTest>
+#include <QUdpSocket>
 #include <stdexcept>
 #include <utility>
 
 namespace {
 
-using Send = std::pair<QByteArray, QByteArray>; // host text, entry text or MAC part
+using Send = std::pair<QByteArray, QByteArray>; // host as named, MAC
 
 // Entries are written "MAC=name" or a MAC part alone, unchecked, or checked
 // after a '+'.
@@ -49,12 +53,12 @@ QByteArrayList checkedMacs(const QByteArrayList& entries, qsizetype count)
     return macs;
 }
 
-QByteArrayList sentEntries(const QList<Send>& sends)
+QByteArrayList sentMacs(const QList<Send>& sends)
 {
-    QByteArrayList texts;
+    QByteArrayList macs;
     for (const Send& send : sends)
-        texts.append(send.second);
-    return texts;
+        macs.append(send.second);
+    return macs;
 }
 
 } // namespace
@@ -65,16 +69,15 @@ class TestWake : public QObject
 
 private Q_SLOTS:
     void initTestCase();
-    void walk_data();
-    void walk();
     void hostTextReadPerEntry();
     void listShrinksDuringWalk_data();
     void listShrinksDuringWalk();
-    void firstFailureEndsWalk();
     void realSends_data();
     void realSends();
     void inChunks_data();
     void inChunks();
+    void ownTargets_data();
+    void ownTargets();
 
 private:
     // What the sender has put out so far: exactly the packets for these
@@ -82,6 +85,7 @@ private:
     void checkReceived(UdpSender& sender, const QByteArrayList& received);
 
     LoopbackReceiver m_receiver;
+    MachineOptions m_noOptions;
 };
 
 void TestWake::checkReceived(UdpSender& sender, const QByteArrayList& received)
@@ -99,65 +103,31 @@ void TestWake::initTestCase()
              "cannot bind 127.0.0.1 UDP port 80: run as root or in a namespace (unshare -rn)");
 }
 
-void TestWake::walk_data()
-{
-    QTest::addColumn<QByteArrayList>("entries");
-    QTest::addColumn<QByteArrayList>("sent");
-
-    QTest::newRow("empty list") << QByteArrayList() << QByteArrayList();
-    QTest::newRow("none checked") << QByteArrayList{"0123456789AA=a", "00000000000B=b"}
-                                  << QByteArrayList();
-    QTest::newRow("list order, unchecked skipped")
-        << QByteArrayList{"+00000000000C=c", "00000000000B=b", "+00000000000A=a", "+0123456789aa"}
-        << QByteArrayList{"00000000000C=c", "00000000000A=a", "0123456789aa="};
-    QTest::newRow("duplicates sent twice") << QByteArrayList{"+0123456789AA=x", "+0123456789AA=x"}
-                                           << QByteArrayList{"0123456789AA=x", "0123456789AA=x"};
-    QTest::newRow("whole text, bad ones too")
-        << QByteArrayList{"+ZZ=hand edited", "+", "+0123456789AA=a=b"}
-        << QByteArrayList{"ZZ=hand edited", "=", "0123456789AA=a=b"};
-}
-
-void TestWake::walk()
-{
-    QFETCH(QByteArrayList, entries);
-    QFETCH(QByteArrayList, sent);
-
-    MachineList list;
-    fill(list, entries);
-    QList<Send> sends;
-    wakeCheckedEntries(
-        list, [] { return QByteArrayLiteral("127.0.0.1"); },
-        [&](const QByteArray& host, const MachineEntry& entry) {
-            sends.append({host, entry.text()});
-        });
-    QCOMPARE(sentEntries(sends), sent);
-    for (const Send& send : sends)
-        QCOMPARE(send.first, QByteArrayLiteral("127.0.0.1"));
-}
-
 // A host text changed while a send waits applies to the entries after it.
 void TestWake::hostTextReadPerEntry()
 {
+    m_receiver.discardPending();
     MachineList list;
     fill(list, {"+00000000000A", "00000000000B", "+00000000000C", "+00000000000D"});
-    QByteArray host = QByteArrayLiteral("first");
+    UdpSender sender;
+    QByteArray host = QByteArrayLiteral("localhost");
     int reads = 0;
     QList<Send> sends;
-    wakeCheckedEntries(
-        list,
-        [&] {
-            ++reads;
-            return host;
-        },
-        [&](const QByteArray& hostText, const MachineEntry& entry) {
-            sends.append({hostText, entry.mac});
-            host = QByteArrayLiteral("after ") + entry.mac;
-        });
-    const QList<Send> expected{{"first", "00000000000A"},
-                               {"after 00000000000A", "00000000000C"},
-                               {"after 00000000000C", "00000000000D"}};
+    WakeWalk walk{sender, m_noOptions, [&] {
+                      ++reads;
+                      return host;
+                  }};
+    walk.sent = [&](const QByteArray& mac, const Datagram& datagram) {
+        sends.append({datagram.host, mac});
+        host = QByteArrayLiteral("127.0.0.1");
+    };
+    QVERIFY(wakeCheckedEntries(list, walk));
+    const QList<Send> expected{{"localhost", "00000000000A"},
+                               {"127.0.0.1", "00000000000C"},
+                               {"127.0.0.1", "00000000000D"}};
     QCOMPARE(sends, expected);
     QCOMPARE(reads, 3);
+    checkReceived(sender, {"00000000000A", "00000000000C", "00000000000D"});
 }
 
 void TestWake::listShrinksDuringWalk_data()
@@ -165,47 +135,34 @@ void TestWake::listShrinksDuringWalk_data()
     QTest::addColumn<int>("removeFrom"); // -1: the last entry, -2: all, else that index
     QTest::addColumn<QByteArrayList>("sent");
 
-    QTest::newRow("last entry removed per send") << -1 << QByteArrayList{"A", "B"};
-    QTest::newRow("list cleared on the first send") << -2 << QByteArrayList{"A"};
-    QTest::newRow("first entry removed per send") << 0 << QByteArrayList{"A", "C"};
+    QTest::newRow("last entry removed per send")
+        << -1 << QByteArrayList{"00000000000A", "00000000000B"};
+    QTest::newRow("list cleared on the first send") << -2 << QByteArrayList{"00000000000A"};
+    QTest::newRow("first entry removed per send")
+        << 0 << QByteArrayList{"00000000000A", "00000000000C"};
 }
 
-// A handler that runs during a lookup may remove entries; the walk must
-// follow the list as it is and never read past its end.
+// What runs during a lookup may remove entries; the walk must follow the
+// list as it is and never read past its end.
 void TestWake::listShrinksDuringWalk()
 {
     QFETCH(int, removeFrom);
     QFETCH(QByteArrayList, sent);
 
     MachineList list;
-    fill(list, {"+A", "+B", "+C", "+D"});
+    fill(list, {"+00000000000A", "+00000000000B", "+00000000000C", "+00000000000D"});
+    UdpSender sender;
     QList<Send> sends;
-    wakeCheckedEntries(
-        list, [] { return QByteArrayLiteral("127.0.0.1"); },
-        [&](const QByteArray& host, const MachineEntry& entry) {
-            sends.append({host, entry.mac});
-            if (removeFrom == -2)
-                list.clearEntries();
-            else if (list.entryCount() > 0)
-                list.removeEntry(removeFrom == -1 ? list.entryCount() - 1 : removeFrom);
-        });
-    QCOMPARE(sentEntries(sends), sent);
-}
-
-void TestWake::firstFailureEndsWalk()
-{
-    MachineList list;
-    fill(list, {"+A", "B", "+C", "+D", "+E"});
-    QByteArrayList attempted;
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                             wakeCheckedEntries(
-                                 list, [] { return QByteArrayLiteral("127.0.0.1"); },
-                                 [&](const QByteArray&, const MachineEntry& entry) {
-                                     attempted.append(entry.mac);
-                                     if (entry.mac == "C")
-                                         throw std::runtime_error("Host Lookup Canceled");
-                                 }));
-    QCOMPARE(attempted, (QByteArrayList{"A", "C"}));
+    WakeWalk walk{sender, m_noOptions, [] { return QByteArrayLiteral("localhost"); }};
+    walk.sent = [&](const QByteArray& mac, const Datagram& datagram) {
+        sends.append({datagram.host, mac});
+        if (removeFrom == -2)
+            list.clearEntries();
+        else if (list.entryCount() > 0)
+            list.removeEntry(removeFrom == -1 ? list.entryCount() - 1 : removeFrom);
+    };
+    QVERIFY(wakeCheckedEntries(list, walk));
+    QCOMPARE(sentMacs(sends), sent);
 }
 
 void TestWake::realSends_data()
@@ -215,11 +172,14 @@ void TestWake::realSends_data()
     QTest::addColumn<QByteArray>("error");
     QTest::addColumn<QByteArrayList>("received");
 
-    QTest::newRow("all sent") << QByteArrayLiteral("127.0.0.1")
-                              << QByteArrayList{"+0123456789AA=Lab", "00000000000B=off",
-                                                "+0123456789aa", "+00000000000C=x=y"}
-                              << QByteArray()
-                              << QByteArrayList{"0123456789AA", "0123456789AA", "00000000000C"};
+    QTest::newRow("empty list") << QByteArrayLiteral("127.0.0.1") << QByteArrayList()
+                                << QByteArray() << QByteArrayList();
+    QTest::newRow("list order, unchecked skipped, duplicates twice")
+        << QByteArrayLiteral("127.0.0.1")
+        << QByteArrayList{"+0123456789AA=Lab", "00000000000B=off", "+0123456789aa",
+                          "+00000000000C=x=y", "+0123456789AA=Lab"}
+        << QByteArray()
+        << QByteArrayList{"0123456789AA", "0123456789AA", "00000000000C", "0123456789AA"};
     QTest::newRow("hand-edited entry in the middle")
         << QByteArrayLiteral("localhost")
         << QByteArrayList{"+00000000000A=one", "+00000000000B=two", "+ZZ23456789AA=Bad",
@@ -233,6 +193,10 @@ void TestWake::realSends_data()
     QTest::newRow("empty host text")
         << QByteArray() << QByteArrayList{"+00000000000A", "+00000000000B"}
         << QByteArrayLiteral("Null Remote Address") << QByteArrayList();
+    // Only loopback in the test's namespace.
+    QTest::newRow("every interface, none but loopback")
+        << QByteArrayLiteral("*") << QByteArrayList{"+00000000000A", "+00000000000B"}
+        << QByteArrayLiteral("No network interface to broadcast on") << QByteArrayList();
 }
 
 void TestWake::realSends()
@@ -248,11 +212,7 @@ void TestWake::realSends()
     UdpSender sender;
     QByteArray thrown;
     try {
-        wakeCheckedEntries(
-            list, [&] { return host; },
-            [&](const QByteArray& hostText, const MachineEntry& entry) {
-                sendMagicPacket(sender, hostText, entry);
-            });
+        wakeCheckedEntries(list, WakeWalk{sender, m_noOptions, [&] { return host; }});
     } catch (const std::exception& e) {
         thrown = e.what();
     }
@@ -305,7 +265,9 @@ void TestWake::inChunks()
     QByteArray thrown;
     bool whole = false;
     try {
-        whole = wakeCheckedEntriesInChunks(list, sender, QByteArrayLiteral("127.0.0.1"), stop);
+        whole =
+            wakeCheckedEntries(list, WakeWalk{sender, m_noOptions,
+                                              [] { return QByteArrayLiteral("127.0.0.1"); }, stop});
     } catch (const std::exception& e) {
         thrown = e.what();
     }
@@ -318,6 +280,126 @@ void TestWake::inChunks()
         QCOMPARE(asks, entries.size());
 
     checkReceived(sender, received);
+}
+
+void TestWake::ownTargets_data()
+{
+    QTest::addColumn<QByteArrayList>("options"); // "Host|Port|Password MAC value"
+    QTest::addColumn<QByteArray>("error");
+    // What each receiver got, in order: "MAC" or "MAC+password bytes in hex".
+    QTest::addColumn<QByteArrayList>("atPort80");
+    QTest::addColumn<QByteArrayList>("atPort9");
+
+    // 40 entries: the first chunk holds datagrams to both ports.
+    QTest::newRow("ports and hosts mixed in one chunk")
+        << QByteArrayList{"Port A00000000001 9", "Host a00000000002 127.0.0.1",
+                          "Port A00000000004 9", "Host A00000000004 localhost",
+                          "Port A00000000027 00009"}
+        << QByteArray()
+        << QByteArrayList{"A00000000000", "A00000000002", "A00000000003", "A00000000005"}
+        << QByteArrayList{"A00000000001", "A00000000004", "A00000000027"};
+    QTest::newRow("passwords: hex, with separators, dotted quad")
+        << QByteArrayList{"Password A00000000000 A1B2C3D4E5F6",
+                          "Password A00000000001 a1:b2:c3:d4:e5:f6", "Port A00000000001 9",
+                          "Password A00000000002 A1-B2-C3-D4-E5-F6",
+                          "Password A00000000003 192.168.1.10"}
+        << QByteArray()
+        << QByteArrayList{"A00000000000+a1b2c3d4e5f6", "A00000000002+a1b2c3d4e5f6",
+                          "A00000000003+c0a8010a", "A00000000004"}
+        << QByteArrayList{"A00000000001+a1b2c3d4e5f6"};
+    QTest::newRow("bad port ends the walk after the packets before it")
+        << QByteArrayList{"Port A00000000001 9", "Port A00000000003 65536"}
+        << QByteArrayLiteral("The port \"65536\" of \"A00000000003=pc 3\" is not a number "
+                             "from 1 to 65535")
+        << QByteArrayList{"A00000000000", "A00000000002"} << QByteArrayList{"A00000000001"};
+    QTest::newRow("empty port")
+        << QByteArrayList{"Port A00000000000 "}
+        << QByteArrayLiteral("The port \"\" of \"A00000000000=pc 0\" is not a number from 1 to "
+                             "65535")
+        << QByteArrayList{} << QByteArrayList{};
+    // The password itself is not in the message.
+    QTest::newRow("bad password")
+        << QByteArrayList{"Password A00000000003 A1B2C3D4E5"}
+        << QByteArrayLiteral("The SecureOn password of \"A00000000003=pc 3\" is not in a valid "
+                             "form")
+        << QByteArrayList{"A00000000000", "A00000000001", "A00000000002"} << QByteArrayList{};
+    QTest::newRow("own host of every interface, none but loopback")
+        << QByteArrayList{"Host A00000000001 *"}
+        << QByteArrayLiteral("No network interface to broadcast on")
+        << QByteArrayList{"A00000000000"} << QByteArrayList{};
+}
+
+// Each machine's packets go to its own host and port, carrying its password;
+// one chunk holds datagrams to different targets.
+void TestWake::ownTargets()
+{
+    QFETCH(QByteArrayList, options);
+    QFETCH(QByteArray, error);
+    QFETCH(QByteArrayList, atPort80);
+    QFETCH(QByteArrayList, atPort9);
+
+    QUdpSocket port9;
+    QVERIFY(port9.bind(QHostAddress::LocalHost, 9));
+    m_receiver.discardPending();
+    MachineList list;
+    QByteArrayList entries = numberedEntries(40);
+    for (QByteArray& entry : entries) {
+        if (!entry.startsWith('+'))
+            entry.prepend('+');
+    }
+    fill(list, entries);
+    MachineOptions own;
+    const QHash<QByteArray, MachineOption> names{{"Host", MachineOption::Host},
+                                                 {"Port", MachineOption::Port},
+                                                 {"Password", MachineOption::Password}};
+    for (const QByteArray& option : options) {
+        const QByteArrayList parts = option.split(' ');
+        // Read as the file gives it: a key with nothing after '=' is there, empty.
+        own.loadValue(names.value(parts[0]), parts[1], parts[2]);
+    }
+    // Only the first few entries are wanted: the rest go to port 80 unless named.
+    UdpSender sender;
+    QList<Send> reported;
+    WakeWalk walk{sender, own, [] { return QByteArrayLiteral("127.0.0.1"); }};
+    walk.sent = [&](const QByteArray& mac, const Datagram& datagram) {
+        reported.append({QHostAddress(datagram.address).toString().toLatin1() + ':' +
+                             QByteArray::number(datagram.port),
+                         mac});
+    };
+    QByteArray thrown;
+    try {
+        wakeCheckedEntries(list, walk);
+    } catch (const std::exception& e) {
+        thrown = e.what();
+    }
+    QCOMPARE(thrown, error);
+
+    const auto packetOf = [](const QByteArray& expected) {
+        const QByteArrayList parts = expected.split('+');
+        return LoopbackReceiver::packetFor(parts[0]) + QByteArray::fromHex(parts.value(1));
+    };
+    const auto datagrams = m_receiver.sentBefore(sender);
+    QVERIFY(datagrams);
+    QByteArrayList got80;
+    for (const QNetworkDatagram& datagram : *datagrams)
+        got80.append(datagram.data());
+    // Past the named entries every packet goes to port 80: only the first few are compared.
+    QVERIFY(got80.size() >= atPort80.size());
+    for (qsizetype i = 0; i < atPort80.size(); ++i)
+        QCOMPARE(got80.at(i), packetOf(atPort80.at(i)));
+    QByteArrayList got9;
+    while (port9.hasPendingDatagrams())
+        got9.append(port9.receiveDatagram().data());
+    QByteArrayList want9;
+    for (const QByteArray& expected : atPort9)
+        want9.append(packetOf(expected));
+    QCOMPARE(got9, want9);
+    // One report per datagram, as received.
+    QCOMPARE(reported.size(), got80.size() + got9.size());
+    int reported9 = 0;
+    for (const Send& send : reported)
+        reported9 += send.first == "127.0.0.1:9" ? 1 : send.first == "127.0.0.1:80" ? 0 : 1000;
+    QCOMPARE(reported9, got9.size());
 }
 
 ARVALE_LOOPBACK_TEST_MAIN(TestWake)
