@@ -4,9 +4,12 @@
 #include "core/list/MachineList.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 namespace {
 
@@ -172,6 +175,17 @@ void MachineListView::keyPressEvent(QKeyEvent* event)
 {
     const Qt::KeyboardModifiers commandKeys =
         Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
+    if (shiftF10 || (event->key() == Qt::Key_Menu && !(event->modifiers() & commandKeys))) {
+        const int row = m_machines->selectedEntry();
+        const QRect rect = row >= 0 ? visualRect(m_machines->index(row)) : QRect();
+        // Below the selected row where it shows, else at the list's corner.
+        const QPoint at =
+            viewport()->rect().contains(rect.bottomLeft()) ? rect.bottomLeft() : QPoint(0, 0);
+        Q_EMIT menuRequested(row, viewport()->mapToGlobal(at));
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Space && !(event->modifiers() & commandKeys)) {
         const int row = m_machines->selectedEntry();
         if (row >= 0)
@@ -210,4 +224,31 @@ void MachineListView::keyboardSearch(const QString& search)
             return;
         }
     }
+}
+
+void MachineListView::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+    int row = m_machines->selectedEntry();
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        const QModelIndex index = indexAt(viewport()->mapFromGlobal(event->globalPos()));
+        row = index.isValid() ? index.row() : -1;
+    }
+    Q_EMIT menuRequested(row, event->globalPos());
+}
+
+bool MachineListView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        const QString tip =
+            index.isValid() && m_toolTipSource ? m_toolTipSource(index.row()) : QString();
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, viewport(), visualRect(index));
+        return true;
+    }
+    return QListView::viewportEvent(event);
 }

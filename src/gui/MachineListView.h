@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QListView>
+#include <functional>
 
 class MachineList;
 
@@ -10,7 +11,9 @@ class MachineList;
 // Space inverts the selected entry, and a double click raises entryDoubleClicked
 // once after the first press, its second press inverting again on the check box.
 // The selection is the list's selectedEntry; a selection by the user (mouse,
-// arrow keys, type-ahead) raises entryClicked.
+// arrow keys, type-ahead) raises entryClicked. A right click, the Menu key or
+// Shift+F10 raises menuRequested for the entry under the mouse or the selected
+// one; a row's tooltip comes from the tooltip source.
 class MachineListView : public QListView
 {
     Q_OBJECT
@@ -30,9 +33,17 @@ public:
     // Keys typed less than this apart add up to one search text.
     void setTypeAheadInterval(int milliseconds) { m_typeAheadInterval = milliseconds; }
 
+    // The tooltip of a row; empty: none.
+    void setToolTipSource(std::function<QString(int row)> source)
+    {
+        m_toolTipSource = std::move(source);
+    }
+
 Q_SIGNALS:
     void entryClicked();
     void entryDoubleClicked();
+    // row -1: no entry there.
+    void menuRequested(int row, const QPoint& globalPos);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -40,6 +51,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void selectionChanged(const QItemSelection& selected,
                           const QItemSelection& deselected) override;
 
@@ -56,4 +69,5 @@ private:
     int m_typeAheadInterval = 500;
     QString m_search;
     QElapsedTimer m_searchClock;
+    std::function<QString(int row)> m_toolTipSource;
 };

@@ -3,11 +3,13 @@
 #include "Fonts.h"
 #include "HelpWindow.h"
 #include "MachineListView.h"
+#include "MachinePropertiesDialog.h"
 #include "MessageBoxes.h"
 #include "Panel.h"
 #include "ScreenPlacement.h"
 
 #include "core/list/MachineList.h"
+#include "core/list/MachineOptions.h"
 #include "core/session/AppInfo.h"
 #include "core/session/Session.h"
 #include "core/wake/MacText.h"
@@ -17,6 +19,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QValidator>
@@ -267,6 +270,72 @@ void MainWindow::connectHandlers()
     handle(m_helpButton, &QPushButton::clicked, &MainWindow::showHelp);
     handle(m_list, &MachineListView::entryClicked, &MainWindow::showSelectedEntryInBoxes);
     handle(m_list, &MachineListView::entryDoubleClicked, &MainWindow::toggleSelectedEntry);
+    connect(m_list, &MachineListView::menuRequested, this,
+            [this](int row, const QPoint& at) { contextMenuFor(row)->popup(at); });
+    m_list->setToolTipSource([this](int row) { return toolTipFor(row); });
+}
+
+QMenu* MainWindow::contextMenuFor(int row)
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("pmList"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* properties = menu->addAction(QStringLiteral("內容...")); // en: Properties...
+    properties->setObjectName(QStringLiteral("miProperties"));
+    properties->setEnabled(row >= 0);
+    // The entry itself, not its row: the list may change before the choice.
+    const QByteArray mac = row >= 0 ? m_session.machines().entry(row).mac : QByteArray();
+    connect(properties, &QAction::triggered, this, [this, row, mac] {
+        // Shown only while the row still holds the entry it was opened on.
+        if (row < m_session.machines().entryCount() && m_session.machines().entry(row).mac == mac)
+            guarded([this, row] { showProperties(row); });
+    });
+    return menu;
+}
+
+void MainWindow::showProperties(int row)
+{
+    const MachineEntry entry = m_session.machines().entry(row);
+    const MachineOptions& options = m_session.machineOptions();
+    const MachinePropertiesDialog::Values before{options.value(MachineOption::Host, entry.mac),
+                                                 options.value(MachineOption::Port, entry.mac),
+                                                 options.value(MachineOption::Password, entry.mac)};
+    auto* dialog = new MachinePropertiesDialog(entry, before, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog, mac = entry.mac, before] {
+        const MachinePropertiesDialog::Values after = dialog->values();
+        MachineOptions& options = m_session.machineOptions();
+        // Only what was edited changes: a hand-written value keeps its bytes.
+        const auto store = [&](MachineOption option, const QByteArray& was, const QByteArray& is) {
+            if (is != was)
+                options.setValue(option, mac, is);
+        };
+        store(MachineOption::Host, before.host, after.host);
+        store(MachineOption::Port, before.port, after.port);
+        store(MachineOption::Password, before.password, after.password);
+    });
+    dialog->open();
+}
+
+QString MainWindow::toolTipFor(int row) const
+{
+    const MachineOptions& options = m_session.machineOptions();
+    if (!options.has(MachineOption::Host) && !options.has(MachineOption::Port) &&
+        !options.has(MachineOption::Password))
+        return QString();
+    const QByteArray mac = m_session.machines().entry(row).mac;
+    const QByteArray host = options.value(MachineOption::Host, mac);
+    const QByteArray port = options.value(MachineOption::Port, mac);
+    const bool password = !options.value(MachineOption::Password, mac).isEmpty();
+    if (host.isEmpty() && port.isNull() && !password)
+        return QString();
+    // The box's host where the entry has none of its own; the password is never shown.
+    QString tip = QString::fromLocal8Bit(host.isEmpty() ? m_session.lastState().hostText : host) +
+                  QLatin1Char(':') +
+                  (port.isNull() ? QString::number(80) : QString::fromLocal8Bit(port));
+    if (password)
+        tip += QStringLiteral("（含密碼）");   // en: (with password)
+    return QStringLiteral("喚醒目標：") + tip; // en: Wake target:
 }
 
 void MainWindow::insertEntry()

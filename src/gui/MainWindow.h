@@ -21,6 +21,7 @@ class HelpWindow;
 class MachineListView;
 class Panel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class Session;
 
@@ -37,6 +38,11 @@ public:
 
     void setVisible(bool visible) override;
 
+    // The list's context menu (pmList) for the entry in that row, -1 for
+    // none: the entry's properties (miProperties). The caller shows it; it
+    // goes once closed.
+    QMenu* contextMenuFor(int row);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -52,11 +58,15 @@ private Q_SLOTS:
     void showSelectedEntryInBoxes(); // a selection in lbMac
     void showHelp();                 // btHelp
 
+    // miProperties: the entry's own target in fmProperties, stored on OK.
+    void showProperties(int row);
+
 private:
     void buildLayout();
     void connectHandlers();
     void placeOnScreen();
     void showSessionTexts();
+    QString toolTipFor(int row) const;
 
     Session& m_session;
     HelpWindow* m_help = nullptr; // made when first asked for

@@ -1,0 +1,94 @@
+#include "MachinePropertiesDialog.h"
+
+#include "MessageBoxes.h"
+
+#include "core/list/MachineEntry.h"
+#include "core/wake/WakeTarget.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace {
+
+QLineEdit* makeEdit(QWidget* parent, const char* name, const QByteArray& value,
+                    const QString& pattern)
+{
+    auto* edit = new QLineEdit(QString::fromLocal8Bit(value), parent);
+    edit->setObjectName(QLatin1String(name));
+    // No line break can reach the file.
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
+    return edit;
+}
+
+QLabel* makeValue(QWidget* parent, const QByteArray& bytes)
+{
+    auto* label = new QLabel(QString::fromLocal8Bit(bytes), parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+} // namespace
+
+MachinePropertiesDialog::MachinePropertiesDialog(const MachineEntry& entry, const Values& values,
+                                                 QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fmProperties"));
+    setWindowTitle(QStringLiteral("內容")); // en: Properties
+
+    m_host = makeEdit(this, "edHost", values.host, QStringLiteral("[^\\r\\n]*"));
+    m_port = makeEdit(this, "edPort", values.port, QStringLiteral("[0-9]{0,5}"));
+    m_password =
+        makeEdit(this, "edPassword", values.password, QStringLiteral("[0-9A-Fa-f:.\\-]{0,17}"));
+    m_password->setEchoMode(QLineEdit::PasswordEchoOnEdit);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("MAC位址："), makeValue(this, entry.mac)); // en: MAC address:
+    form->addRow(QStringLiteral("命名："), makeValue(this, entry.name));   // en: Name:
+    form->addRow(QStringLiteral("廣播IP："), m_host);                      // en: Broadcast IP:
+    form->addRow(QStringLiteral("連接埠："), m_port);                      // en: Port:
+    form->addRow(QStringLiteral("密碼："), m_password);                    // en: Password:
+    // en: Leave a box empty to use the main window's setting.
+    auto* hint = new QLabel(QStringLiteral("空白表示依主視窗設定"), this);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("確定"));     // en: OK
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消")); // en: Cancel
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(hint);
+    layout->addWidget(buttons);
+}
+
+MachinePropertiesDialog::Values MachinePropertiesDialog::values() const
+{
+    return Values{m_host->text().toLocal8Bit(), m_port->text().toLocal8Bit(),
+                  m_password->text().toLocal8Bit()};
+}
+
+void MachinePropertiesDialog::accept()
+{
+    const Values typed = values();
+    if (!typed.port.isEmpty() && !parseWakePort(typed.port)) {
+        MessageBoxes::message(
+            QStringLiteral("連接埠須為 1 到 65535！")); // en: The port must be 1 to 65535!
+        m_port->setFocus();
+        return;
+    }
+    if (!typed.password.isEmpty() && !parseSecureOnPassword(typed.password)) {
+        MessageBoxes::message(
+            QStringLiteral("密碼格式錯誤！")); // en: The password is not in a valid form!
+        m_password->setFocus();
+        return;
+    }
+    QDialog::accept();
+}

@@ -1,0 +1,340 @@
+// A machine's own target through the list's context menu and its dialog, in
+// the real window; the settings file read back.
+#include "MainWindowFixture.h"
+
+#include "core/list/MachineList.h"
+#include "core/list/MachineOptions.h"
+#include "core/session/Console.h"
+#include "gui/MachineListView.h"
+#include "gui/MachinePropertiesDialog.h"
+#include "gui/MessageBoxes.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDialogButtonBox>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolTip>
+
+using Bytes = QList<QByteArray>;
+
+namespace {
+
+const Bytes kTwo{"001A2B3C4D5E=Server", "00E0AB123456=Lab 2"};
+
+QByteArray crlf(const Bytes& lines)
+{
+    QByteArray bytes;
+    for (const QByteArray& line : lines)
+        bytes += line + "\r\n";
+    return bytes;
+}
+
+QPoint rowPoint(MachineListView* view, int row)
+{
+    const QRect box = view->checkBoxRect(row);
+    return QPoint(box.right() + 40, box.center().y());
+}
+
+QMenu* shownMenu(const MainWindowFixture& w)
+{
+    for (QMenu* menu : w->findChildren<QMenu*>(QStringLiteral("pmList"))) {
+        if (menu->isVisible())
+            return menu;
+    }
+    return nullptr;
+}
+
+QAction* propertiesItem(QMenu* menu)
+{
+    return menu ? menu->findChild<QAction*>(QStringLiteral("miProperties")) : nullptr;
+}
+
+MachinePropertiesDialog* shownDialog(const MainWindowFixture& w)
+{
+    for (auto* dialog : w->findChildren<MachinePropertiesDialog*>(QStringLiteral("fmProperties"))) {
+        if (dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+// The menu for a row by a right click on it, then its properties item.
+MachinePropertiesDialog* openProperties(const MainWindowFixture& w, int row)
+{
+    QWidget* viewport = w.lbMac()->viewport();
+    const QPoint at = rowPoint(w.lbMac(), row);
+    QContextMenuEvent press(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &press);
+    QMenu* menu = shownMenu(w);
+    if (!propertiesItem(menu) || !propertiesItem(menu)->isEnabled())
+        return nullptr;
+    propertiesItem(menu)->trigger();
+    menu->close();
+    return shownDialog(w);
+}
+
+QLineEdit* field(MachinePropertiesDialog* dialog, const char* name)
+{
+    return dialog->findChild<QLineEdit*>(QLatin1String(name));
+}
+
+void fill(MachinePropertiesDialog* dialog, const QString& host, const QString& port,
+          const QString& password)
+{
+    field(dialog, "edHost")->setText(host);
+    field(dialog, "edPort")->setText(port);
+    field(dialog, "edPassword")->setText(password);
+}
+
+void press(MachinePropertiesDialog* dialog, QDialogButtonBox::StandardButton which)
+{
+    dialog->findChild<QDialogButtonBox*>()->button(which)->click();
+}
+
+QString toolTipOf(const MainWindowFixture& w, int row)
+{
+    // A tip goes after a short delay: gone before the next is asked for.
+    QToolTip::hideText();
+    if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }))
+        return QStringLiteral("<the last tip stays>");
+    QWidget* viewport = w.lbMac()->viewport();
+    const QPoint at = rowPoint(w.lbMac(), row);
+    QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+} // namespace
+
+class TestMachineProperties : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { setApplicationTitle(QStringLiteral("Arvale")); }
+    void cleanup() { QToolTip::hideText(); }
+
+    void menuOpens_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("onEntry");
+        QTest::newRow("right click on an entry") << "mouse" << true;
+        QTest::newRow("right click below the entries") << "mouse below" << false;
+        QTest::newRow("Menu key") << "menu key" << true;
+        QTest::newRow("Shift+F10") << "shift f10" << true;
+        QTest::newRow("Menu key, nothing selected") << "menu key unselected" << false;
+    }
+    void menuOpens()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, onEntry);
+        MainWindowFixture w(loopbackSettings(kTwo));
+        QVERIFY(w.show());
+        MachineListView* list = w.lbMac();
+        if (how != QLatin1String("menu key unselected"))
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowPoint(list, 1));
+        list->setFocus();
+        if (how.startsWith(QLatin1String("mouse"))) {
+            const QPoint at = how == QLatin1String("mouse")
+                                  ? rowPoint(list, 0)
+                                  : QPoint(10, list->viewport()->height() - 2);
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at,
+                                    list->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(list->viewport(), &event);
+        } else if (how == QLatin1String("shift f10")) {
+            QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
+        } else {
+            QTest::keyClick(list, Qt::Key_Menu);
+        }
+        QMenu* menu = shownMenu(w);
+        QVERIFY(menu);
+        QAction* item = propertiesItem(menu);
+        QVERIFY(item);
+        QCOMPARE(item->isEnabled(), onEntry);
+        if (onEntry) {
+            item->trigger();
+            menu->close();
+            MachinePropertiesDialog* dialog = shownDialog(w);
+            QVERIFY(dialog);
+            // The entry the menu was asked on: the one under the mouse, else the selected one.
+            const int row = how == QLatin1String("mouse") ? 0 : 1;
+            const QList<QLabel*> labels = dialog->findChildren<QLabel*>();
+            QStringList shown;
+            for (QLabel* label : labels)
+                shown << label->text();
+            QVERIFY2(shown.contains(QString::fromLatin1(w.machines().entry(row).mac)),
+                     qPrintable(shown.join(QLatin1Char('|'))));
+            QVERIFY(shown.contains(QString::fromLatin1(w.machines().entry(row).name)));
+            QCOMPARE(field(dialog, "edPassword")->echoMode(), QLineEdit::PasswordEchoOnEdit);
+            press(dialog, QDialogButtonBox::Cancel);
+        } else {
+            menu->close();
+        }
+        // The window and the list are as they were.
+        QCOMPARE(w.machines().entryCount(), 2);
+    }
+
+    // Set, change and clear one machine's target; each state survives a restart.
+    void setChangeAndClear()
+    {
+        const QByteArray start = loopbackSettings(kTwo);
+        QByteArray saved;
+        {
+            MainWindowFixture w(start);
+            QVERIFY(w.show());
+            QCOMPARE(toolTipOf(w, 1), QString());
+            MachinePropertiesDialog* dialog = openProperties(w, 1);
+            QVERIFY(dialog);
+            QVERIFY(field(dialog, "edHost")->text().isEmpty());
+            fill(dialog, QStringLiteral("127.0.0.2"), QStringLiteral("9"),
+                 QStringLiteral("A1:B2:C3:D4:E5:F6"));
+            press(dialog, QDialogButtonBox::Ok);
+            QVERIFY(!shownDialog(w));
+            const MachineOptions& options = w.session().machineOptions();
+            QCOMPARE(options.value(MachineOption::Host, "00E0AB123456"), QByteArray("127.0.0.2"));
+            QCOMPARE(options.value(MachineOption::Port, "00E0AB123456"), QByteArray("9"));
+            QCOMPARE(options.value(MachineOption::Password, "00E0AB123456"),
+                     QByteArray("A1:B2:C3:D4:E5:F6"));
+            QVERIFY(options.value(MachineOption::Host, "001A2B3C4D5E").isNull());
+            // The target shows; the password itself never does.
+            const QString tip = toolTipOf(w, 1);
+            QVERIFY2(tip.contains(QLatin1String("127.0.0.2:9")), qPrintable(tip));
+            QVERIFY(!tip.contains(QLatin1String("A1")));
+            QCOMPARE(toolTipOf(w, 0), QString());
+            QCOMPARE(w.destroy(), 0);
+            saved = w.readSettings();
+        }
+        QVERIFY2(saved.contains(
+                     crlf({"[HostList]", "00E0AB123456=127.0.0.2", "[PortList]", "00E0AB123456=9",
+                           "[PasswordList]", "00E0AB123456=A1:B2:C3:D4:E5:F6"})),
+                 saved.constData());
+        {
+            MainWindowFixture w(saved);
+            QVERIFY(w.show());
+            MachinePropertiesDialog* dialog = openProperties(w, 1);
+            QVERIFY(dialog);
+            QCOMPARE(field(dialog, "edHost")->text(), QStringLiteral("127.0.0.2"));
+            QCOMPARE(field(dialog, "edPort")->text(), QStringLiteral("9"));
+            QCOMPARE(field(dialog, "edPassword")->text(), QStringLiteral("A1:B2:C3:D4:E5:F6"));
+            // The broadcast address stays, the port changes, the password goes.
+            fill(dialog, QStringLiteral("127.0.0.2"), QStringLiteral("7"), QString());
+            press(dialog, QDialogButtonBox::Ok);
+            QCOMPARE(w.destroy(), 0);
+            saved = w.readSettings();
+        }
+        QVERIFY2(saved.contains(crlf({"[HostList]", "00E0AB123456=127.0.0.2", "[PortList]",
+                                      "00E0AB123456=7", "[PasswordList]"})),
+                 saved.constData());
+        QVERIFY(!saved.contains("A1:B2"));
+        {
+            MainWindowFixture w(saved);
+            QVERIFY(w.show());
+            MachinePropertiesDialog* dialog = openProperties(w, 1);
+            QVERIFY(dialog);
+            QCOMPARE(field(dialog, "edPort")->text(), QStringLiteral("7"));
+            QVERIFY(field(dialog, "edPassword")->text().isEmpty());
+            fill(dialog, QString(), QString(), QString());
+            press(dialog, QDialogButtonBox::Ok);
+            QCOMPARE(toolTipOf(w, 1), QString());
+            QCOMPARE(w.destroy(), 0);
+            saved = w.readSettings();
+        }
+        QVERIFY2(saved.endsWith(crlf({"[HostList]", "[PortList]", "[PasswordList]"})),
+                 saved.constData());
+        MainWindowFixture w(saved);
+        for (const MachineOption option : MachineOptions::kAll)
+            QVERIFY(!w.session().machineOptions().has(option));
+    }
+
+    void cancelChangesNothing()
+    {
+        const QByteArray settings =
+            loopbackSettings(kTwo) + crlf({"[PortList]", "001a2b3c4d5e =  \"9\" "});
+        MainWindowFixture w(settings);
+        QVERIFY(w.show());
+        MachinePropertiesDialog* dialog = openProperties(w, 0);
+        QVERIFY(dialog);
+        QCOMPARE(field(dialog, "edPort")->text(), QStringLiteral("9"));
+        fill(dialog, QStringLiteral("127.0.0.3"), QStringLiteral("7"), QStringLiteral("1.2.3.4"));
+        press(dialog, QDialogButtonBox::Cancel);
+        QCOMPARE(w.session().machineOptions().value(MachineOption::Port, "001A2B3C4D5E"),
+                 QByteArray("9"));
+        QVERIFY(w.session().machineOptions().value(MachineOption::Host, "001A2B3C4D5E").isNull());
+        // OK with nothing edited leaves the hand-written line as it is, too.
+        dialog = openProperties(w, 0);
+        QVERIFY(dialog);
+        press(dialog, QDialogButtonBox::Ok);
+        QCOMPARE(w.destroy(), 0);
+        QVERIFY(w.readSettings().contains(crlf({"[PortList]", "001a2b3c4d5e =  \"9\" "})));
+        QVERIFY(!w.readSettings().contains("[HostList]"));
+    }
+
+    void okRefusesWhatCannotBeSent_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");
+        const QString badPort = QStringLiteral("連接埠須為 1 到 65535！");
+        const QString badPassword = QStringLiteral("密碼格式錯誤！");
+        QTest::newRow("port 0") << "0"
+                                << "" << badPort;
+        QTest::newRow("port 65536") << "65536"
+                                    << "" << badPort;
+        QTest::newRow("password of 5 bytes") << ""
+                                             << "A1B2C3D4E5" << badPassword;
+        QTest::newRow("password of mixed separators") << "9"
+                                                      << "A1:B2-C3:D4:E5:F6" << badPassword;
+    }
+    void okRefusesWhatCannotBeSent()
+    {
+        QFETCH(QString, port);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        MainWindowFixture w(loopbackSettings(kTwo));
+        QVERIFY(w.show());
+        MachinePropertiesDialog* dialog = openProperties(w, 0);
+        QVERIFY(dialog);
+        fill(dialog, QStringLiteral("127.0.0.2"), port, password);
+        press(dialog, QDialogButtonBox::Ok);
+        QCOMPARE(MessageBoxes::history().size(), 1);
+        QCOMPARE(MessageBoxes::history().first().text, message);
+        // Still open, nothing stored.
+        QCOMPARE(shownDialog(w), dialog);
+        QVERIFY(!w.session().machineOptions().has(MachineOption::Host));
+        press(dialog, QDialogButtonBox::Cancel);
+    }
+
+    void deleteRemovesEveryKeyAtOnce()
+    {
+        const Bytes own{"[HostList]",
+                        "00E0AB123456=127.0.0.2",
+                        "001A2B3C4D5E=127.0.0.3",
+                        "[PortList]",
+                        "00e0ab123456=9",
+                        "[PasswordList]",
+                        "00E0AB123456=1.2.3.4",
+                        "[IpList]",
+                        "00E0AB123456=127.0.0.4"};
+        MainWindowFixture w(loopbackSettings(kTwo) + crlf(own));
+        QVERIFY(w.show());
+        QTest::mouseClick(w.lbMac()->viewport(), Qt::LeftButton, {}, rowPoint(w.lbMac(), 1));
+        QTest::mouseClick(w.btDelete(), Qt::LeftButton);
+        QCOMPARE(w.readSettings(),
+                 loopbackSettings({kTwo[0]}) + crlf({"[HostList]", "001A2B3C4D5E=127.0.0.3",
+                                                     "[PortList]", "[PasswordList]", "[IpList]"}));
+        for (const MachineOption option : MachineOptions::kAll)
+            QVERIFY(w.session().machineOptions().value(option, "00E0AB123456").isNull());
+        // The save at the end brings none of them back.
+        QCOMPARE(w.destroy(), 0);
+        QVERIFY(!w.readSettings().contains("00E0AB123456="));
+    }
+};
+
+QTEST_MAIN(TestMachineProperties)
+#include "tst_machineproperties.moc"
