@@ -206,6 +206,8 @@ void TestWake::realSends()
     QFETCH(QByteArray, error);
     QFETCH(QByteArrayList, received);
 
+    if (host == "*" && !InLoopbackNamespace())
+        QSKIP("\"*\" would broadcast on this machine's interfaces: only in a namespace");
     m_receiver.discardPending();
     MachineList list;
     fill(list, entries);
@@ -338,6 +340,10 @@ void TestWake::ownTargets()
     QFETCH(QByteArrayList, atPort80);
     QFETCH(QByteArrayList, atPort9);
 
+    for (const QByteArray& option : options) {
+        if (option.endsWith(" *") && !InLoopbackNamespace())
+            QSKIP("\"*\" would broadcast on this machine's interfaces: only in a namespace");
+    }
     QUdpSocket port9;
     QVERIFY(port9.bind(QHostAddress::LocalHost, 9));
     m_receiver.discardPending();
