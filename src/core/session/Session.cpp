@@ -76,11 +76,6 @@ void Session::setPosition(int left, int top)
     m_last.top = top;
 }
 
-void Session::sendMagicPacket(const QByteArray& hostText, const QByteArray& macText)
-{
-    ::sendMagicPacket(*m_sender, hostText, macText);
-}
-
 bool Session::sendMacArgument(const QByteArray& macText)
 {
     for (int round = 0; round < m_rounds.repeat; ++round) {

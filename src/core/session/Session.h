@@ -52,10 +52,6 @@ public:
     void setMacText(const QByteArray& text) { m_last.macText = text; }
     void setNameText(const QByteArray& text) { m_last.nameText = text; }
 
-    // Sends the packet of the MAC text to the host text. Throws SendError
-    // when the host is no address or the network refuses the datagram, and
-    // SendStopped when an interruption ends the lookup.
-    void sendMagicPacket(const QByteArray& hostText, const QByteArray& macText);
     // Every ticked entry in list order, each to its own target or the host
     // text read before it; [Wake] Repeat rounds, Interval apart.
     // Returns false when an interruption stopped the walk before its end.
@@ -95,6 +91,8 @@ private:
     bool handleArguments(const QList<QByteArray>& arguments);
     bool walkCheckedEntries();
     // A MAC argument: its packets, [Wake] Repeat times, to its entry's target.
+    // Throws SendError when the host is no address or the network refuses the
+    // datagram, and SendStopped when an interruption ends the lookup.
     bool sendMacArgument(const QByteArray& macText);
     WakeWalk wakeWalk();
     // False when an interruption came during the pause.

@@ -82,12 +82,6 @@ void sendMagicPacket(UdpSender& sender, const QByteArray& hostText, const QByteA
     sender.send(hostText, kWakePort, packet);
 }
 
-void sendMagicPacket(UdpSender& sender, const QByteArray& hostText, const MachineEntry& entry)
-{
-    const QByteArray packet = buildMagicPacket(macBytesOf(entry));
-    sender.send(hostText, kWakePort, packet);
-}
-
 void sendMagicPacket(const WakeWalk& walk, const MachineList& list, const QByteArray& macText)
 {
     const MacBytes mac = macBytesOf(macText);

@@ -7,16 +7,12 @@ class MachineList;
 class MachineOptions;
 class UdpSender;
 struct Datagram;
-struct MachineEntry;
 
 inline constexpr int kWakePort = 80;
 
 // Builds the packet for the MAC text (extra text after 12 digits ignored) and
 // sends it to the host text on UDP port 80.
 void sendMagicPacket(UdpSender& sender, const QByteArray& hostText, const QByteArray& macText);
-// The same for an entry: the first 12 bytes of its MAC part; an error names
-// the entry as the list shows it.
-void sendMagicPacket(UdpSender& sender, const QByteArray& hostText, const MachineEntry& entry);
 
 using HostTextSource = std::function<QByteArray()>;
 using StopRequest = std::function<bool()>;

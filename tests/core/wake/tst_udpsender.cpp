@@ -167,6 +167,9 @@ void TestUdpSender::needsNoLookup_data()
     // No address: the send names the error, one packet at a time.
     QTest::newRow("empty") << QByteArray() << false;
     QTest::newRow("0.0.0.0") << QByteArrayLiteral("0.0.0.0") << false;
+    // Every interface: the system's list is read, nothing looked up.
+    QTest::newRow("every interface") << QByteArrayLiteral("*") << true;
+    QTest::newRow("a star in a name") << QByteArrayLiteral("*.local") << false;
 }
 
 void TestUdpSender::needsNoLookup()
