@@ -26,5 +26,5 @@ public:
 
 private:
     bool m_made = false;
-    int m_socket = -1;
+    int m_socket = -1; // a descriptor, or on Windows a SOCKET that fits one
 };
