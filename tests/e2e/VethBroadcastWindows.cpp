@@ -16,7 +16,7 @@
 namespace {
 
 // Wine runs a Unix program for start /unix, without waiting for it: its
-// effect is awaited as Wine's own interface list shows it.
+// effect is awaited as Wine's own adapter list shows it.
 bool ip(const QByteArray& words, const std::function<bool()>& done, QString* reason)
 {
     QStringList arguments{QStringLiteral("/unix"), QStringLiteral("/sbin/ip")};
@@ -42,14 +42,14 @@ bool ip(const QByteArray& words, const std::function<bool()>& done, QString* rea
 
 bool isUp(const char* name)
 {
-    const QNetworkInterface interface = QNetworkInterface::interfaceFromName(QLatin1String(name));
-    return interface.isValid() && (interface.flags() & QNetworkInterface::IsUp);
+    const QNetworkInterface adapter = QNetworkInterface::interfaceFromName(QLatin1String(name));
+    return adapter.isValid() && (adapter.flags() & QNetworkInterface::IsUp);
 }
 
 bool hasAddress(const char* name)
 {
-    const QNetworkInterface interface = QNetworkInterface::interfaceFromName(QLatin1String(name));
-    for (const QNetworkAddressEntry& entry : interface.addressEntries()) {
+    const QNetworkInterface adapter = QNetworkInterface::interfaceFromName(QLatin1String(name));
+    for (const QNetworkAddressEntry& entry : adapter.addressEntries()) {
         if (entry.ip() == QHostAddress(QStringLiteral("10.250.0.1")))
             return true;
     }

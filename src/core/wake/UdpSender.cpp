@@ -188,12 +188,12 @@ QList<std::uint32_t> interfaceBroadcasts()
 {
     QList<std::uint32_t> addresses;
     const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
-    for (const QNetworkInterface& interface : interfaces) {
-        const QNetworkInterface::InterfaceFlags flags = interface.flags();
+    for (const QNetworkInterface& adapter : interfaces) {
+        const QNetworkInterface::InterfaceFlags flags = adapter.flags();
         if (!(flags & QNetworkInterface::IsUp) || !(flags & QNetworkInterface::CanBroadcast) ||
             (flags & QNetworkInterface::IsLoopBack))
             continue;
-        for (const QNetworkAddressEntry& entry : interface.addressEntries()) {
+        for (const QNetworkAddressEntry& entry : adapter.addressEntries()) {
             const QHostAddress broadcast = entry.broadcast();
             if (broadcast.protocol() != QAbstractSocket::IPv4Protocol)
                 continue;
