@@ -40,15 +40,27 @@ bool ip(const QByteArray& words, const std::function<bool()>& done, QString* rea
     return true;
 }
 
+// Wine names an adapter after the Linux interface; Qt keeps that name as the
+// human-readable one.
+QNetworkInterface adapterNamed(const char* name)
+{
+    const QList<QNetworkInterface> adapters = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface& adapter : adapters) {
+        if (adapter.humanReadableName() == QLatin1String(name))
+            return adapter;
+    }
+    return QNetworkInterface();
+}
+
 bool isUp(const char* name)
 {
-    const QNetworkInterface adapter = QNetworkInterface::interfaceFromName(QLatin1String(name));
+    const QNetworkInterface adapter = adapterNamed(name);
     return adapter.isValid() && (adapter.flags() & QNetworkInterface::IsUp);
 }
 
 bool hasAddress(const char* name)
 {
-    const QNetworkInterface adapter = QNetworkInterface::interfaceFromName(QLatin1String(name));
+    const QNetworkInterface adapter = adapterNamed(name);
     for (const QNetworkAddressEntry& entry : adapter.addressEntries()) {
         if (entry.ip() == QHostAddress(QStringLiteral("10.250.0.1")))
             return true;
@@ -76,9 +88,7 @@ bool VethBroadcast::setUp(quint16 port, QString* reason)
         *reason = QStringLiteral("not in a network namespace of the test's own");
         return false;
     }
-    const auto exists = [] {
-        return QNetworkInterface::interfaceFromName(QStringLiteral("v0")).isValid();
-    };
+    const auto exists = [] { return adapterNamed("v0").isValid(); };
     if (!ip("link add v0 type veth peer name v1", exists, reason))
         return false;
     m_made = true;
@@ -121,9 +131,7 @@ VethBroadcast::~VethBroadcast()
     // Gone before the next run of the test in this namespace.
     if (m_made) {
         ip(
-            "link del v0",
-            [] { return !QNetworkInterface::interfaceFromName(QStringLiteral("v0")).isValid(); },
-            &ignored);
+            "link del v0", [] { return !adapterNamed("v0").isValid(); }, &ignored);
     }
 }
 

@@ -27,7 +27,9 @@ QByteArray crlf(const Bytes& lines)
     return bytes;
 }
 
-// The box's host is 127.0.0.3: a packet there went to no machine's own target.
+// The box's host is 127.0.0.3, where nothing listens: only /VERBOSE tells of a
+// packet sent there. (Under Wine a second socket on port 80 would take it for
+// every address, so the run's own receiver on 127.0.0.1:80 is the only one.)
 QByteArray settingsWith(const Bytes& checkList, const Bytes& extra)
 {
     return settingsText("127.0.0.3", kThree, checkList) + crlf(extra);
@@ -64,7 +66,6 @@ class TestReach : public QObject
     Q_OBJECT
 
     QUdpSocket m_port9; // 127.0.0.2:9
-    QUdpSocket m_box;   // 127.0.0.3:80
 
 private Q_SLOTS:
     void initTestCase()
@@ -72,13 +73,8 @@ private Q_SLOTS:
         ArvaleRun probe;
         QVERIFY2(probe.isValid(), "the executable could not be copied");
         QVERIFY(m_port9.bind(QHostAddress(QStringLiteral("127.0.0.2")), 9));
-        QVERIFY(m_box.bind(QHostAddress(QStringLiteral("127.0.0.3")), 80));
     }
-    void init()
-    {
-        collect(m_port9);
-        collect(m_box);
-    }
+    void init() { collect(m_port9); }
 
     void ownTargets_data()
     {
@@ -103,7 +99,6 @@ private Q_SLOTS:
         QVERIFY2(result.standardError.isEmpty(), result.standardError.constData());
         QCOMPARE(result.datagrams, packets({kA}));
         QCOMPARE(collect(m_port9), packets({kB}));
-        QCOMPARE(collect(m_box), packets({kC}));
         // One line per datagram received, where it went.
         QCOMPARE(result.standardOutput,
                  verbose ? lines({kA + " -> 127.0.0.1:80", kB + " -> 127.0.0.2:9",
@@ -168,11 +163,13 @@ private Q_SLOTS:
         ArvaleRun arvale;
         arvale.writeSettings(settingsWith({}, {"[HostList]", kB + "=127.0.0.2", "[PortList]",
                                                kB + "=9", "[PasswordList]", kB + "=1.2.3.4"}));
-        const ArvaleRun::Result result = arvale.run({"00e0ab123456", "0A0B0C0D0E0F", "/EXIT"});
+        const ArvaleRun::Result result =
+            arvale.run({"00e0ab123456", "0A0B0C0D0E0F", "/EXIT", "/VERBOSE"});
         QCOMPARE(result.exitCode, 0);
         QCOMPARE(collect(m_port9), packets({kB}, QByteArray::fromHex("01020304")));
-        QCOMPARE(collect(m_box), packets({"0A0B0C0D0E0F"}));
         QVERIFY(result.datagrams.isEmpty());
+        QCOMPARE(result.standardOutput,
+                 lines({kB + " -> 127.0.0.2:9", "0A0B0C0D0E0F -> 127.0.0.3:80"}));
     }
 
     void badValueStops_data()

@@ -123,13 +123,16 @@ bool Session::walkCheckedEntries()
 bool Session::pauseBetweenRounds()
 {
     if (m_rounds.intervalMs > 0) {
-        const QDeadlineTimer deadline(m_rounds.intervalMs);
-        // Wakes the wait below at the end; a signal or a window event wakes it sooner.
+        const QDeadlineTimer deadline(m_rounds.intervalMs, Qt::PreciseTimer);
+        // Wakes the wait below; a signal or a window event wakes it sooner.
+        // Set anew each time: a timer may fire a little early.
         QTimer alarm;
         alarm.setSingleShot(true);
-        alarm.start(m_rounds.intervalMs);
-        while (!deadline.hasExpired() && !isInterrupted())
+        alarm.setTimerType(Qt::PreciseTimer);
+        while (!deadline.hasExpired() && !isInterrupted()) {
+            alarm.start(int(deadline.remainingTime()));
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
     }
     return !isInterrupted();
 }
