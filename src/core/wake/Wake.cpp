@@ -23,8 +23,11 @@ MacBytes macBytesOf(const MachineEntry& entry)
     return *mac;
 }
 
-QByteArray macTextOf(const MacBytes& mac)
+// Only a walk that reports its datagrams needs the MAC as text.
+QByteArray reportedMacOf(const WakeWalk& walk, const MacBytes& mac)
 {
+    if (!walk.sent)
+        return {};
     return QByteArray(reinterpret_cast<const char*>(mac.data()), qsizetype(mac.size()))
         .toHex()
         .toUpper();
@@ -92,7 +95,7 @@ void sendMagicPacket(const WakeWalk& walk, const MachineList& list, const QByteA
         walk.options.has(MachineOption::Password))
         entry = entryWithMacPart(list, macText);
     if (entry)
-        target = wakeTargetOf(walk.options, entry->mac, entry->text(), walk.boxHostText());
+        target = wakeTargetOf(walk.options, *entry, walk.boxHostText());
     else
         target.hostText = walk.boxHostText();
     const std::optional<QList<std::uint32_t>> addresses = walk.sender.addressesOf(target.hostText);
@@ -100,7 +103,7 @@ void sendMagicPacket(const WakeWalk& walk, const MachineList& list, const QByteA
         return;
     QList<Datagram> datagrams;
     QList<QByteArray> macs;
-    append(datagrams, macs, *addresses, target, packetOf(mac, target), macTextOf(mac));
+    append(datagrams, macs, *addresses, target, packetOf(mac, target), reportedMacOf(walk, mac));
     sendReported(walk, datagrams, macs);
 }
 
@@ -129,15 +132,13 @@ bool wakeCheckedEntries(MachineList& list, const WakeWalk& walk)
                 continue;
             const MachineEntry& entry = list.entry(index);
             const MacBytes mac = macBytesOf(entry);
-            const WakeTarget target =
-                wakeTargetOf(walk.options, entry.mac, entry.text(), walk.boxHostText());
+            const WakeTarget target = wakeTargetOf(walk.options, entry, walk.boxHostText());
             const QByteArray packet = packetOf(mac, target);
-            if (UdpSender::needsNoLookup(target.hostText)) {
-                auto known = fixed.constFind(target.hostText);
-                if (known == fixed.cend())
-                    known =
-                        fixed.insert(target.hostText, *walk.sender.addressesOf(target.hostText));
-                append(chunk, macs, *known, target, packet, macTextOf(mac));
+            auto known = fixed.constFind(target.hostText);
+            if (known == fixed.cend() && UdpSender::needsNoLookup(target.hostText))
+                known = fixed.insert(target.hostText, *walk.sender.addressesOf(target.hostText));
+            if (known != fixed.cend()) {
+                append(chunk, macs, *known, target, packet, reportedMacOf(walk, mac));
                 if (chunk.size() >= kWakeChunkSize)
                     sendChunk();
                 continue;
@@ -150,7 +151,7 @@ bool wakeCheckedEntries(MachineList& list, const WakeWalk& walk)
                 return true; // the sender went with the run
             QList<Datagram> own;
             QList<QByteArray> ownMacs;
-            append(own, ownMacs, *addresses, target, packet, macTextOf(mac));
+            append(own, ownMacs, *addresses, target, packet, reportedMacOf(walk, mac));
             sendReported(walk, own, ownMacs);
         }
     } catch (...) {

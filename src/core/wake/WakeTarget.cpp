@@ -2,6 +2,7 @@
 
 #include "SendError.h"
 #include "core/HexDigit.h"
+#include "core/list/MachineEntry.h"
 #include "core/list/MachineOptions.h"
 
 namespace {
@@ -94,9 +95,10 @@ std::optional<QByteArray> parseSecureOnPassword(QByteArrayView text)
     return parseHexPassword(text);
 }
 
-WakeTarget wakeTargetOf(const MachineOptions& options, const QByteArray& macPart,
-                        const QByteArray& entryText, const QByteArray& boxHostText)
+WakeTarget wakeTargetOf(const MachineOptions& options, const MachineEntry& entry,
+                        const QByteArray& boxHostText)
 {
+    const QByteArray& macPart = entry.mac;
     WakeTarget target;
     target.hostText = boxHostText;
     if (options.has(MachineOption::Host)) {
@@ -110,7 +112,7 @@ WakeTarget wakeTargetOf(const MachineOptions& options, const QByteArray& macPart
             const std::optional<quint16> port = parseWakePort(text);
             if (!port) {
                 throw SendError("The port \"" + text.toStdString() + "\" of \"" +
-                                entryText.toStdString() + "\" is not a number from 1 to 65535");
+                                entry.text().toStdString() + "\" is not a number from 1 to 65535");
             }
             target.port = *port;
         }
@@ -121,7 +123,7 @@ WakeTarget wakeTargetOf(const MachineOptions& options, const QByteArray& macPart
         if (!text.isEmpty()) {
             const std::optional<QByteArray> password = parseSecureOnPassword(text);
             if (!password) {
-                throw SendError("The SecureOn password of \"" + entryText.toStdString() +
+                throw SendError("The SecureOn password of \"" + entry.text().toStdString() +
                                 "\" is not in a valid form");
             }
             target.password = *password;

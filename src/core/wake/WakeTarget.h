@@ -5,6 +5,7 @@
 #include <optional>
 
 class MachineOptions;
+struct MachineEntry;
 
 // Where one machine's packets go, and the SecureOn password they carry.
 struct WakeTarget
@@ -23,5 +24,5 @@ std::optional<QByteArray> parseSecureOnPassword(QByteArrayView text);
 // The machine's own host, port and password where it has them, else the box's
 // host text and port 80. A port or password of another form throws SendError
 // naming the entry as the list shows it; the password itself is never shown.
-WakeTarget wakeTargetOf(const MachineOptions& options, const QByteArray& macPart,
-                        const QByteArray& entryText, const QByteArray& boxHostText);
+WakeTarget wakeTargetOf(const MachineOptions& options, const MachineEntry& entry,
+                        const QByteArray& boxHostText);
