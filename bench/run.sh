@@ -60,6 +60,21 @@ for n in "${sizes[@]}"; do
     }
   }' >"$work/$n/macs.wol"
 done
+# The same 10,000 entries, each with its own target: [HostList] spread over
+# 127.0.0.1-127.0.0.16 and [PortList] alternating 80 and 9, so that one
+# batch of the walk carries datagrams to several addresses and ports.
+mkdir -p "$work/spread"
+cp "$build/src/Arvale" "$work/spread/"
+awk -v n=10000 'BEGIN {
+  printf "[Last]\r\nHost=127.0.0.1\r\n[MacList]\r\n"
+  for (i = 0; i < n; i++) printf "%012X=machine %d\r\n", i, i
+  printf "[CheckList]\r\n"
+  for (i = 0; i < n; i++) printf "%012X=1\r\n", i
+  printf "[HostList]\r\n"
+  for (i = 0; i < n; i++) printf "%012X=127.0.0.%d\r\n", i, i % 16 + 1
+  printf "[PortList]\r\n"
+  for (i = 0; i < n; i++) printf "%012X=%d\r\n", i, i % 2 ? 9 : 80
+}' >"$work/spread/Arvale.ini"
 
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 xvfb_pid=$!
@@ -96,6 +111,9 @@ for n in "${sizes[@]}"; do
     add "qt floor + widgets $n" "${headless[*]} $qt_floor_widgets $n"
   fi
   add "batch $n" "${headless[*]} $work/$n/Arvale /WAKEUP /EXIT"
+  if ((n == 10000)); then
+    add "batch 10000 spread" "${headless[*]} $work/spread/Arvale /WAKEUP /EXIT"
+  fi
   # About 50 µs a packet: 100,000 would take longer than all the rest together.
   if ((n <= 10000)); then
     add "wakeonlan $n" "wakeonlan -i 127.0.0.1 -p 80 -f $work/$n/macs.wol"
@@ -177,6 +195,8 @@ r = ms("batch 1000") / ms("qt floor 1000")
 row("batch 1000 / qt floor 1000", r, "≤ 1.3", r <= 1.3)
 r = ms("batch 10000") / ms("plain 10000")
 row("batch 10000 / plain 10000", r, "≤ 2.2", r <= 2.2)
+r = ms("batch 10000 spread") / ms("batch 10000")
+row("batch 10000 spread / batch 10000", r, "≤ 1.1", r <= 1.1)
 r = ms("window 1000") / ms("minimal paint")
 row("first paint, 1,000 entries / minimal Qt", r, "≤ 1.3", r <= 1.3)
 row("batch 10000 / qt floor 10000", ms("batch 10000") / ms("qt floor 10000"))
