@@ -2,6 +2,7 @@
 // session first; a window is built over it only where someone can see it, so
 // a headless run makes no QApplication, no widget and looks up no font.
 #include "app/CommandLine.h"
+#include "app/ListenCommand.h"
 #include "app/Run.h"
 #include "app/Usage.h"
 
@@ -19,6 +20,8 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
 #endif
     const QList<QByteArray> arguments = userArguments(argc, argv);
+    if (ListenCommand::isRequested(arguments))
+        return ListenCommand(argv[0], arguments).exec();
     // Only the text asked for: no settings file, no application, no window.
     if (const std::optional<QByteArray> text = informationRequested(arguments)) {
         const auto size = std::size_t(text->size());

@@ -98,3 +98,26 @@ ArvaleRun::Result ArvaleRun::run(const QList<QByteArray>& arguments, Display dis
     }
     return result;
 }
+
+namespace {
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    // The C runtime of Windows writes text lines with CR LF.
+    return file.readAll().replace("\r\n", "\n");
+}
+
+} // namespace
+
+QByteArray ArvaleRun::standardOutputSoFar() const
+{
+    return contentOf(stdoutPath());
+}
+
+QByteArray ArvaleRun::standardErrorSoFar() const
+{
+    return contentOf(stderrPath());
+}

@@ -86,6 +86,9 @@ public:
     // binds no receiver; wait() reaps the process (killing it after timeoutMs).
     Process start(const QList<QByteArray>& arguments, Display display = Display::Offscreen) const;
     Result wait(Process process, int timeoutMs = 60000) const;
+    // What a started run has written so far, for tests that answer it.
+    QByteArray standardOutputSoFar() const;
+    QByteArray standardErrorSoFar() const;
 
     // Runs the program without the capabilities that let root pass over
     // permission bits, so that a folder's mode stops it as it stops any user.

@@ -1,0 +1,124 @@
+#include "ListenCommand.h"
+
+#include "EndSignals.h"
+#include "ExecutablePath.h"
+#include "core/list/MachineList.h"
+#include "core/listen/PacketListener.h"
+#include "core/session/AppInfo.h"
+#include "core/session/Console.h"
+#include "core/settings/Settings.h"
+#include "core/settings/SettingsLocation.h"
+#include "core/wake/MacText.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QHash>
+#include <QStringList>
+
+#include <algorithm>
+#include <exception>
+#include <optional>
+
+namespace {
+
+const QList<quint16> kDefaultPorts = {7, 9, 80};
+
+std::optional<quint16> portOf(const QByteArray& text)
+{
+    if (text.isEmpty() || text.size() > 5 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    const int port = text.toInt();
+    if (port < 1 || port > 65535)
+        return std::nullopt;
+    return quint16(port);
+}
+
+// The names of the list by MAC; the first entry of a MAC names it, as the
+// first is the one a wake sends for.
+QHash<QByteArray, QByteArray> namesOf(const MachineList& list)
+{
+    QHash<QByteArray, QByteArray> names;
+    for (int i = 0; i < list.entryCount(); ++i) {
+        const MachineEntry& entry = list.entry(i);
+        if (!parseMacBytes(entry.mac))
+            continue;
+        names.insert(entry.mac.first(12).toUpper(), entry.name);
+    }
+    return names;
+}
+
+} // namespace
+
+bool ListenCommand::isRequested(const QList<QByteArray>& arguments)
+{
+    return !arguments.isEmpty() && arguments.first() == "--listen";
+}
+
+ListenCommand::ListenCommand(char* programName, const QList<QByteArray>& arguments)
+    : m_programName(programName), m_arguments(arguments.mid(1))
+{}
+
+int ListenCommand::exec()
+{
+    int argc = 1;
+    char* argv[] = {m_programName, nullptr};
+    QCoreApplication application(argc, argv);
+
+    std::optional<std::filesystem::path> executable;
+    try {
+        executable = executablePath();
+    } catch (const std::exception&) {
+        // Only the names and the title depend on it.
+    }
+    setApplicationTitle(applicationTitleFor(executable ? displayNameOf(*executable)
+                                                       : QFile::decodeName(m_programName)));
+
+    QList<quint16> ports;
+    for (const QByteArray& argument : m_arguments) {
+        const std::optional<quint16> port = portOf(argument);
+        if (!port) {
+            writeConsoleLine(
+                QStringLiteral("Invalid port \"%1\"").arg(QString::fromLocal8Bit(argument)));
+            return 1;
+        }
+        if (!ports.contains(*port))
+            ports.append(*port);
+    }
+    if (ports.isEmpty())
+        ports = kDefaultPorts;
+
+    PacketListener listener;
+    if (executable) {
+        try {
+            MachineList list;
+            loadSettings(settingsPathFor(*executable), list);
+            listener.setNames(namesOf(list));
+        } catch (const std::exception& e) {
+            // Packets are still worth seeing without names.
+            writeConsoleLine(QString::fromLocal8Bit(e.what()));
+        }
+    }
+
+    EndSignals endSignals;
+    QObject::connect(&endSignals, &EndSignals::received, &application, &QCoreApplication::quit);
+    QObject::connect(
+        &listener, &PacketListener::bindFailed, [](quint16 port, const QString& reason) {
+            writeConsoleLine(
+                QStringLiteral("Unable to listen on UDP port %1: %2").arg(port).arg(reason));
+        });
+    QObject::connect(&listener, &PacketListener::received, &writeOutputLine);
+    const QList<quint16> bound = listener.listen(ports);
+    if (bound.isEmpty())
+        return 1;
+    QStringList listening;
+    for (const quint16 port : bound)
+        listening << QString::number(port);
+    // Also the sign for a script that the ports are open.
+    writeConsoleLine(QStringLiteral("listening on UDP port %1 of every IPv4 address")
+                         .arg(listening.join(u", ")));
+    if (EndSignals::caught())
+        return 0;
+    application.exec();
+    return 0;
+}

@@ -1,0 +1,236 @@
+// "--listen" of the real executable: packets from another run of the program
+// and from a plain socket on loopback, the lines it prints, ports it cannot
+// have, and its end.
+#include "ArvaleRun.h"
+#include "LoopbackNamespace.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <QRegularExpression>
+#include <QTest>
+#include <QUdpSocket>
+
+#ifndef Q_OS_WIN
+#include <csignal>
+#endif
+
+using Bytes = QList<QByteArray>;
+
+namespace {
+
+// Ports no other test uses.
+constexpr quint16 kPort = 4000;
+constexpr quint16 kOtherPort = 4001;
+
+bool waitUntilListening(const ArvaleRun& arvale)
+{
+    return QTest::qWaitFor(
+        [&] { return arvale.standardErrorSoFar().contains("listening on UDP port"); }, 30000);
+}
+
+Bytes outputLines(const ArvaleRun& arvale)
+{
+    Bytes lines = arvale.standardOutputSoFar().split('\n');
+    lines.removeAll(QByteArray());
+    return lines;
+}
+
+bool waitForLines(const ArvaleRun& arvale, int count)
+{
+    return QTest::qWaitFor([&] { return outputLines(arvale).size() >= count; }, 30000);
+}
+
+// The line without its leading local time, which is checked for its form.
+QByteArray withoutTime(const QByteArray& line)
+{
+    static const QRegularExpression time(
+        QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d "));
+    const QString text = QString::fromLatin1(line);
+    if (!time.match(text).hasMatch())
+        return "no time: " + line;
+    return line.mid(20);
+}
+
+// SIGTERM on POSIX; Windows has no such signal, so the test ends it itself.
+ArvaleRun::Result stop(const ArvaleRun& arvale, ArvaleRun::Process process)
+{
+#ifdef Q_OS_WIN
+    return arvale.wait(process, 0);
+#else
+    ::kill(process, SIGTERM);
+    return arvale.wait(process);
+#endif
+}
+
+bool sendTo(QUdpSocket& socket, quint16 port, const QByteArray& datagram)
+{
+    return socket.writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost), port) ==
+           datagram.size();
+}
+
+} // namespace
+
+class TestListen : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(InLoopbackNamespace(), "these tests send; they need a loopback-only namespace");
+    }
+
+    // Every kind of line: a packet of another run (port 80) named from the
+    // list, packets of a plain socket with a 4- and 6-byte password, and
+    // a datagram that is none. The settings file stays as it was.
+    void printsEveryDatagram()
+    {
+        const QByteArray settings =
+            loopbackSettings({"0123456789AA=Office PC", "00E04C001122=lab"}, {});
+        ArvaleRun listener;
+        listener.writeSettings(settings);
+        const ArvaleRun::Process process =
+            listener.start({"--listen", QByteArray::number(kPort), "80"});
+        QVERIFY2(waitUntilListening(listener), listener.standardErrorSoFar().constData());
+
+        ArvaleRun sender;
+        sender.writeSettings(loopbackSettings());
+        const ArvaleRun::Result sent = sender.wait(sender.start({"0123456789aa", "/EXIT"}));
+        QCOMPARE(sent.exitCode, 0);
+        QVERIFY(waitForLines(listener, 1));
+
+        QUdpSocket socket;
+        QVERIFY(socket.bind(QHostAddress(QHostAddress::LocalHost), 0));
+        const QByteArray port = QByteArray::number(socket.localPort());
+        QVERIFY(sendTo(socket, kPort, magicPacketFor("00e04c001122") + "\x01\x02\xAB\xCD"));
+        QVERIFY(waitForLines(listener, 2));
+        QVERIFY(sendTo(socket, kPort,
+                       magicPacketFor("AABBCCDDEEFF") + QByteArray::fromHex("001122334455")));
+        QVERIFY(waitForLines(listener, 3));
+        QVERIFY(sendTo(socket, kPort, "hello"));
+        QVERIFY(waitForLines(listener, 4));
+        // Truncated, and a copy that differs: neither is a magic packet.
+        QByteArray broken = magicPacketFor("0123456789AA");
+        broken[100] = 0;
+        QVERIFY(sendTo(socket, kPort, broken));
+        QVERIFY(waitForLines(listener, 5));
+
+        const ArvaleRun::Result result = stop(listener, process);
+        const Bytes lines = outputLines(listener);
+        QCOMPARE(lines.size(), 5);
+        QVERIFY2(withoutTime(lines[0]).startsWith("from 127.0.0.1:"), lines[0].constData());
+        QVERIFY2(withoutTime(lines[0]).endsWith(" to port 80: 0123456789AA \"Office PC\""),
+                 lines[0].constData());
+        QCOMPARE(withoutTime(lines[1]),
+                 "from 127.0.0.1:" + port +
+                     " to port 4000: 00E04C001122 \"lab\" password 01-02-AB-CD");
+        QCOMPARE(withoutTime(lines[2]),
+                 "from 127.0.0.1:" + port +
+                     " to port 4000: AABBCCDDEEFF password 00-11-22-33-44-55");
+        QCOMPARE(withoutTime(lines[3]),
+                 "from 127.0.0.1:" + port + " to port 4000: not a magic packet (5 bytes)");
+        QCOMPARE(withoutTime(lines[4]),
+                 "from 127.0.0.1:" + port + " to port 4000: not a magic packet (102 bytes)");
+        QCOMPARE(listener.readSettings(), settings);
+#ifndef Q_OS_WIN
+        QVERIFY(result.finished);
+        QCOMPARE(result.exitCode, 0);
+#endif
+    }
+
+    // Without ports it listens on 7, 9 and 80.
+    void defaultPorts()
+    {
+        ArvaleRun listener;
+        const ArvaleRun::Process process = listener.start({"--listen"});
+        QVERIFY2(waitUntilListening(listener), listener.standardErrorSoFar().constData());
+        QVERIFY(listener.standardErrorSoFar().contains("port 7, 9, 80 "));
+        QUdpSocket socket;
+        for (const quint16 port : {7, 9, 80})
+            QVERIFY(sendTo(socket, port, magicPacketFor("0123456789AA")));
+        QVERIFY(waitForLines(listener, 3));
+        stop(listener, process);
+        const Bytes lines = outputLines(listener);
+        QCOMPARE(lines.size(), 3);
+        for (const QByteArray& line : lines)
+            QVERIFY2(line.endsWith(": 0123456789AA"), line.constData());
+    }
+
+#ifndef Q_OS_WIN
+    void endsBySignalWithoutWriting_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP, the session's end") << int(SIGHUP);
+    }
+
+    void endsBySignalWithoutWriting()
+    {
+        QFETCH(int, signal);
+        ArvaleRun listener;
+        const ArvaleRun::Process process = listener.start({"--listen", "4002"});
+        QVERIFY2(waitUntilListening(listener), listener.standardErrorSoFar().constData());
+        ::kill(process, signal);
+        const ArvaleRun::Result result = listener.wait(process);
+        QVERIFY(result.finished);
+        QVERIFY2(!result.crashed, result.standardError.constData());
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY(!QFile::exists(listener.settingsPath()));
+    }
+#endif
+
+    // A port another socket holds is reported and the others still receive;
+    // with none left it ends with status 1.
+    void takenPorts()
+    {
+        QUdpSocket holder;
+        QVERIFY(holder.bind(QHostAddress(QHostAddress::AnyIPv4), kPort));
+
+        ArvaleRun listener;
+        const ArvaleRun::Process process =
+            listener.start({"--listen", QByteArray::number(kPort), QByteArray::number(kOtherPort)});
+        QVERIFY2(waitUntilListening(listener), listener.standardErrorSoFar().constData());
+        QVERIFY2(listener.standardErrorSoFar().contains(": Unable to listen on UDP port 4000: "),
+                 listener.standardErrorSoFar().constData());
+        QVERIFY(listener.standardErrorSoFar().contains("listening on UDP port 4001 of"));
+        QUdpSocket socket;
+        QVERIFY(sendTo(socket, kOtherPort, magicPacketFor("0123456789AA")));
+        QVERIFY(waitForLines(listener, 1));
+        stop(listener, process);
+
+        QUdpSocket otherHolder;
+        QVERIFY(otherHolder.bind(QHostAddress(QHostAddress::AnyIPv4), kOtherPort));
+        ArvaleRun none;
+        const ArvaleRun::Result result =
+            none.run({"--listen", QByteArray::number(kPort), QByteArray::number(kOtherPort)});
+        QVERIFY(result.finished);
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(result.standardError.count("Unable to listen on UDP port"), 2);
+        QVERIFY(result.standardOutput.isEmpty());
+    }
+
+    void invalidPorts_data()
+    {
+        QTest::addColumn<QByteArray>("port");
+        QTest::newRow("zero") << QByteArray("0");
+        QTest::newRow("too large") << QByteArray("65536");
+        QTest::newRow("no number") << QByteArray("/EXIT");
+        QTest::newRow("sign") << QByteArray("+9");
+    }
+
+    void invalidPorts()
+    {
+        QFETCH(QByteArray, port);
+        ArvaleRun listener;
+        const ArvaleRun::Result result = listener.run({"--listen", "9", port});
+        QVERIFY(result.finished);
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY2(result.standardError.contains("Invalid port \"" + port + '"'),
+                 result.standardError.constData());
+        QVERIFY(!QFile::exists(listener.settingsPath()));
+    }
+};
+
+ARVALE_LOOPBACK_TEST_MAIN(TestListen)
+#include "tst_listen.moc"
