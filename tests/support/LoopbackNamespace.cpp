@@ -3,6 +3,7 @@
 #ifdef Q_OS_LINUX
 #include <QByteArray>
 #include <QFile>
+#include <QProcess>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -82,6 +83,57 @@ bool RunWithLoopbackDown(const std::function<void()>& function)
     return entered && back;
 }
 
+bool AdmitToPingSockets(bool admit)
+{
+    const QString path = QStringLiteral("/proc/sys/net/ipv4/ping_group_range");
+    const QByteArray group = QByteArray::number(getegid());
+    {
+        QFile range(path);
+        const QByteArray text = admit ? group + ' ' + group : QByteArrayLiteral("1 0");
+        if (range.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            range.write(text);
+    }
+    QFile range(path);
+    if (!range.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> bounds = range.readAll().simplified().split(' ');
+    if (bounds.size() != 2)
+        return false;
+    const qint64 gid = getegid();
+    return (bounds[0].toLongLong() <= gid && gid <= bounds[1].toLongLong()) == admit;
+}
+
+bool AddSilentNeighbour(QString* reason)
+{
+    if (!g_entered) {
+        *reason = QStringLiteral("not in a network namespace of the test's own");
+        return false;
+    }
+    const auto ip = [reason](const QStringList& arguments) {
+        QProcess process;
+        process.start(QStringLiteral("ip"), arguments);
+        if (process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit &&
+            process.exitCode() == 0)
+            return true;
+        *reason = QStringLiteral("ip %1: %2%3")
+                      .arg(arguments.join(u' '), process.errorString(),
+                           QString::fromLocal8Bit(process.readAllStandardError()));
+        return false;
+    };
+    // Made once per namespace: a second call finds it there.
+    if (QFile::exists(QStringLiteral("/sys/class/net/v0")))
+        return true;
+    return ip({QStringLiteral("link"), QStringLiteral("add"), QStringLiteral("v0"),
+               QStringLiteral("type"), QStringLiteral("veth"), QStringLiteral("peer"),
+               QStringLiteral("name"), QStringLiteral("v1")}) &&
+           ip({QStringLiteral("addr"), QStringLiteral("add"), QStringLiteral("10.250.0.1/24"),
+               QStringLiteral("dev"), QStringLiteral("v0")}) &&
+           ip({QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("v0"),
+               QStringLiteral("up")}) &&
+           ip({QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("v1"),
+               QStringLiteral("up")});
+}
+
 #elif defined(Q_OS_WIN)
 
 // Windows has no network namespace. Under Wine the runner (scripts/windows.sh)
@@ -102,6 +154,17 @@ bool RunWithLoopbackDown(const std::function<void()>&)
     return false;
 }
 
+bool AddSilentNeighbour(QString* reason)
+{
+    *reason = QStringLiteral("no veth pair under Windows");
+    return false;
+}
+
+bool AdmitToPingSockets(bool)
+{
+    return false;
+}
+
 #else
 
 bool EnterLoopbackNamespace(QString* reason)
@@ -111,6 +174,17 @@ bool EnterLoopbackNamespace(QString* reason)
 }
 
 bool RunWithLoopbackDown(const std::function<void()>&)
+{
+    return false;
+}
+
+bool AddSilentNeighbour(QString* reason)
+{
+    *reason = QStringLiteral("veth pairs need Linux");
+    return false;
+}
+
+bool AdmitToPingSockets(bool)
 {
     return false;
 }

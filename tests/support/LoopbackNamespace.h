@@ -21,6 +21,19 @@ bool InLoopbackNamespace();
 // the namespace they were made in. False when the system does not allow it.
 bool RunWithLoopbackDown(const std::function<void()>& function);
 
+// A machine on the namespace's own network that never answers: a veth pair
+// v0/v1 with 10.250.0.1/24 on v0, both up, and nothing at kSilentNeighbour,
+// so that a request to it goes out and no reply ever comes. Linux only; call
+// inside the loopback namespace. False, with the reason, when it cannot be made.
+inline constexpr const char* kSilentNeighbour = "10.250.0.9";
+bool AddSilentNeighbour(QString* reason);
+
+// Whether the namespace's ping sockets admit this process's group
+// (net.ipv4.ping_group_range). True once the range is as asked; a user
+// namespace maps only the user's own group, so there it can open the range
+// to it but not close it again. Linux only.
+bool AdmitToPingSockets(bool admit);
+
 // A test main that enters the namespace first: a user namespace can only be
 // entered while the process has one thread, so before the application starts.
 #define ARVALE_LOOPBACK_TEST_MAIN(TestObject)                                                      \
