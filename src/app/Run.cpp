@@ -210,6 +210,9 @@ int Run::finish()
         reportError(QString());
         m_status = 1;
     }
+    // Sent, but not every machine answered: a script tells it from an error.
+    if (m_status == 0 && m_session->someDidNotAnswer())
+        m_status = 2;
     if (m_application && m_session->lookupLeftWaiting()) {
         // Qt waits for its lookup threads when the application object goes,
         // and a silent name server holds one for many seconds: the run is

@@ -2,6 +2,7 @@
 
 #include "CommandLine.h"
 #include "Console.h"
+#include "core/probe/MachineProbe.h"
 #include "core/settings/SettingsLocation.h"
 #include "core/wake/MacText.h"
 #include "core/wake/UdpSender.h"
@@ -9,14 +10,35 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QHostAddress>
 #include <QTimer>
 
+#include <algorithm>
 #include <exception>
+#include <optional>
+#include <stdexcept>
 
 namespace {
 
 constexpr qint64 kEventPassIntervalMs = 4;
+
+const QByteArray kWaitSwitch = QByteArrayLiteral("/WAIT:");
+constexpr int kLongestWaitSeconds = 3600;
+// Between the rounds of a wait: a machine that starts takes seconds, and
+// asking more often would only add traffic.
+constexpr int kWaitPauseMs = 1000;
+
+std::optional<int> waitSecondsOf(const QByteArray& text)
+{
+    if (text.isEmpty() || text.size() > 4 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    const int seconds = text.toInt();
+    if (seconds < 1 || seconds > kLongestWaitSeconds)
+        return std::nullopt;
+    return seconds;
+}
 
 } // namespace
 
@@ -62,9 +84,17 @@ bool Session::handleArguments(const QList<QByteArray>& arguments)
         } else if (upper == "/WAKEUP") {
             if (!wakeCheckedEntries())
                 return false;
+        } else if (upper.startsWith(kWaitSwitch)) {
+            const std::optional<int> seconds = waitSecondsOf(upper.sliced(kWaitSwitch.size()));
+            if (!seconds)
+                throw std::invalid_argument("Invalid wait \"" + argument.toStdString() +
+                                            "\": give 1 to 3600 seconds");
+            if (!waitForWokenMachines(*seconds))
+                return false;
         } else if (checkMacText(upper) == MacTextCheck::Valid) {
             if (!sendMacArgument(upper))
                 return false;
+            noteWokenMac(upper);
         }
     }
     return true;
@@ -89,7 +119,10 @@ bool Session::sendMacArgument(const QByteArray& macText)
 bool Session::wakeCheckedEntries()
 {
     try {
-        return walkCheckedEntries();
+        const bool done = walkCheckedEntries();
+        if (done)
+            noteCheckedWoken();
+        return done;
     } catch (const SendStopped&) {
         m_lookupLeftWaiting = true;
         return false;
@@ -184,4 +217,102 @@ void Session::eventPass()
         return;
     QCoreApplication::processEvents();
     m_lastEventPass.start();
+}
+
+QByteArray Session::machineAddress(QByteArrayView macPart) const
+{
+    return m_options.value(MachineOption::Ip, macPart);
+}
+
+bool Session::hasMachineAddresses() const
+{
+    return m_options.has(MachineOption::Ip);
+}
+
+void Session::noteWoken(const MachineEntry& entry)
+{
+    if (machineAddress(entry.mac).isEmpty())
+        return;
+    const QByteArray key = upperAscii(entry.mac);
+    if (m_wokenKeys.contains(key))
+        return;
+    m_wokenKeys.insert(key);
+    m_woken.append({entry.mac, entry.name});
+}
+
+void Session::noteWokenMac(const QByteArray& macText)
+{
+    if (!hasMachineAddresses())
+        return;
+    for (int i = 0; i < m_machines.entryCount(); ++i) {
+        const MachineEntry& entry = m_machines.entry(i);
+        if (upperAscii(entry.mac.first(std::min<qsizetype>(12, entry.mac.size()))) == macText)
+            noteWoken(entry);
+    }
+    Q_EMIT machinesWoken();
+}
+
+void Session::noteCheckedWoken()
+{
+    if (!hasMachineAddresses())
+        return;
+    for (int i = 0; i < m_machines.entryCount(); ++i) {
+        if (m_machines.isEntryChecked(i))
+            noteWoken(m_machines.entry(i));
+    }
+    Q_EMIT machinesWoken();
+}
+
+bool Session::waitForWokenMachines(int seconds)
+{
+    QList<WokenMachine> waiting = m_woken;
+    if (waiting.isEmpty()) {
+        writeConsoleLine(QStringLiteral(
+            "nothing to wait for: no machine woken so far has an address in [IpList]"));
+        return true;
+    }
+    const qint64 limitMs = qint64(seconds) * 1000;
+    QElapsedTimer clock;
+    clock.start();
+    MachineProbe probe;
+    QEventLoop loop;
+    connect(&probe, &MachineProbe::finished, &loop,
+            [&](const QList<QByteArray>&, const QList<bool>& answered) {
+                QList<WokenMachine> silent;
+                for (qsizetype i = 0; i < waiting.size(); ++i) {
+                    if (!answered.value(i))
+                        silent.append(waiting[i]);
+                }
+                waiting = silent;
+                loop.quit();
+            });
+    // A signal ends the wait at once; the round in flight ends within its time.
+    connect(this, &Session::endRequested, &loop, &QEventLoop::quit);
+    while (!waiting.isEmpty() && !isInterrupted()) {
+        qint64 left = limitMs - clock.elapsed();
+        if (left <= 0)
+            break;
+        QList<QByteArray> hosts;
+        for (const WokenMachine& machine : waiting)
+            hosts.append(machineAddress(machine.mac));
+        probe.start(hosts, int(std::min<qint64>(MachineProbe::kRoundTimeoutMs, left)));
+        loop.exec();
+        left = limitMs - clock.elapsed();
+        if (waiting.isEmpty() || isInterrupted() || left <= 0)
+            break;
+        QTimer::singleShot(int(std::min<qint64>(kWaitPauseMs, left)), &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    if (isInterrupted())
+        return false;
+    for (const WokenMachine& machine : waiting) {
+        writeConsoleLine(QStringLiteral("%1 \"%2\" at %3 did not answer within %4 s")
+                             .arg(QString::fromLocal8Bit(machine.mac),
+                                  QString::fromLocal8Bit(machine.name),
+                                  QString::fromLocal8Bit(machineAddress(machine.mac)))
+                             .arg(seconds));
+    }
+    if (!waiting.isEmpty())
+        m_someDidNotAnswer = true;
+    return true;
 }

@@ -5,9 +5,11 @@
 #include "core/settings/Settings.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
+#include <QSet>
 
 #include <filesystem>
 #include <functional>
@@ -56,6 +58,19 @@ public:
     // text read before it; [Wake] Repeat rounds, Interval apart.
     // Returns false when an interruption stopped the walk before its end.
     bool wakeCheckedEntries();
+    // The machine's own address or host name for its status ([IpList]),
+    // empty when it has none; true when any entry has one.
+    QByteArray machineAddress(QByteArrayView macPart) const;
+    bool hasMachineAddresses() const;
+
+    // "/WAIT:seconds": waits until every machine woken so far in this run
+    // that has an address answers, or until the time has passed. The rest
+    // are named on standard error. Returns false when an interruption ended
+    // the wait.
+    bool waitForWokenMachines(int seconds);
+    // True once a wait ended with a machine that did not answer.
+    bool someDidNotAnswer() const { return m_someDidNotAnswer; }
+
     // The entry's keys leave the settings file first, then the entry leaves
     // the list; when the file cannot be written the entry still goes and the
     // write error propagates.
@@ -86,6 +101,8 @@ public:
 
 Q_SIGNALS:
     void endRequested();
+    // Packets went out to list entries: their status may change soon.
+    void machinesWoken();
 
 private:
     bool handleArguments(const QList<QByteArray>& arguments);
@@ -100,6 +117,9 @@ private:
     // A pass over the queue costs microseconds per entry; one every few
     // milliseconds keeps a window responsive and a long list fast.
     void eventPass();
+    void noteWoken(const MachineEntry& entry);
+    void noteWokenMac(const QByteArray& macText);
+    void noteCheckedWoken();
 
     MachineList m_machines;
     MachineOptions m_options;
@@ -115,4 +135,13 @@ private:
     std::function<bool()> m_stopRequest;
     bool m_startCutShort = false;
     QElapsedTimer m_lastEventPass;
+    // The entries woken in this run that have an address, once each.
+    struct WokenMachine
+    {
+        QByteArray mac;
+        QByteArray name;
+    };
+    QList<WokenMachine> m_woken;
+    QSet<QByteArray> m_wokenKeys; // their MAC parts in upper case
+    bool m_someDidNotAnswer = false;
 };
