@@ -8,10 +8,18 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
 namespace {
+
+// A small disc at the right end of the row, inside it.
+QRect markRectIn(const QRect& row)
+{
+    const int size = qBound(4, row.height() - 8, 10);
+    return QRect(row.right() - size - 4, row.top() + (row.height() - size) / 2, size, size);
+}
 
 // Draws the rows; never toggles a mark itself (its default editorEvent
 // toggles on release and again on a double click).
@@ -19,6 +27,30 @@ class CheckDelegate : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        const auto* view = qobject_cast<const MachineListView*>(option.widget);
+        const StatusMark mark = view ? view->statusMarkOf(index.row()) : StatusMark::None;
+        if (mark == StatusMark::None)
+            return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QRect disc = markRectIn(option.rect);
+        if (mark == StatusMark::NotKnown) {
+            painter->setPen(QColor(128, 128, 128));
+            painter->setBrush(Qt::NoBrush);
+        } else {
+            const QColor color =
+                mark == StatusMark::Answering ? QColor(0, 160, 0) : QColor(200, 0, 0);
+            painter->setPen(color);
+            painter->setBrush(color);
+        }
+        painter->drawEllipse(disc);
+        painter->restore();
+    }
 
     QRect checkRect(QStyleOptionViewItem option, const QModelIndex& index) const
     {
@@ -66,6 +98,25 @@ QRect MachineListView::checkBoxRect(int row) const
     initViewItemOption(&option);
     option.rect = visualRect(index);
     return static_cast<CheckDelegate*>(itemDelegate())->checkRect(option, index);
+}
+
+void MachineListView::setStatusMarks(std::function<StatusMark(int row)> markOf)
+{
+    m_markOf = std::move(markOf);
+    viewport()->update();
+}
+
+StatusMark MachineListView::statusMarkOf(int row) const
+{
+    if (!m_markOf || row < 0 || row >= m_machines->entryCount())
+        return StatusMark::None;
+    return m_markOf(row);
+}
+
+QRect MachineListView::statusMarkRect(int row) const
+{
+    const QRect rect = visualRect(m_machines->index(row));
+    return rect.isValid() ? markRectIn(rect) : QRect();
 }
 
 bool MachineListView::onCheckBox(int row, const QPoint& pos) const

@@ -6,6 +6,15 @@
 
 class MachineList;
 
+// The state a row shows at its right end, where the machine has an address.
+enum class StatusMark
+{
+    None,
+    NotKnown,
+    Answering,
+    Silent
+};
+
 // The check list of machines over its MachineList model. Check marks are
 // toggled here, not by the delegate: a press on the check box inverts once,
 // Space inverts the selected entry, and a double click raises entryDoubleClicked
@@ -29,6 +38,12 @@ public:
     // Type-ahead: selects the first entry whose text begins with what was
     // typed, in any case.
     void keyboardSearch(const QString& search) override;
+
+    // The marks come from the function; without one no row has a mark.
+    void setStatusMarks(std::function<StatusMark(int row)> markOf);
+    StatusMark statusMarkOf(int row) const;
+    // Where a row's mark is drawn, in viewport coordinates.
+    QRect statusMarkRect(int row) const;
 
     // Keys typed less than this apart add up to one search text.
     void setTypeAheadInterval(int milliseconds) { m_typeAheadInterval = milliseconds; }
@@ -70,4 +85,5 @@ private:
     QString m_search;
     QElapsedTimer m_searchClock;
     std::function<QString(int row)> m_toolTipSource;
+    std::function<StatusMark(int row)> m_markOf;
 };

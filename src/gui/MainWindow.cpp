@@ -4,6 +4,7 @@
 #include "HelpWindow.h"
 #include "MachineListView.h"
 #include "MachinePropertiesDialog.h"
+#include "MachineStatusMarks.h"
 #include "MessageBoxes.h"
 #include "Panel.h"
 #include "ScreenPlacement.h"
@@ -147,10 +148,15 @@ MainWindow::MainWindow(Session& session, QWidget* parent) : QWidget(parent), m_s
     move(last.left, last.top);
     showSessionTexts();
     connectHandlers();
+    // Opt-in: a list without addresses looks and costs as it always did.
+    if (m_session.hasMachineAddresses())
+        m_statusMarks = new MachineStatusMarks(m_session, m_list, this);
 }
 
 MainWindow::~MainWindow()
 {
+    // Before the list view it draws on.
+    delete m_statusMarks;
     // The help window goes first, as it came last.
     delete m_help;
 }

@@ -5,7 +5,8 @@
 //   main.cpp       --help and --version, then hands over to Run
 //     app/         Run: start-up and the end, in order; a window only where one can be
 //                  seen; the executable's path, signals, display choice, command line
-//     gui/         MainWindow, HelpWindow, MachineListView, MessageBoxes, Panel, Fonts:
+//     gui/         MainWindow, HelpWindow, MachineListView (with MachineStatusMarks),
+//                  MessageBoxes, Panel, Fonts:
 //                  views over a Session, and the boxes that talk to the user
 //     core/        no widget, no QtGui:
 //       session/   Session (one run: list, texts, position, settings file, sender),
@@ -13,12 +14,15 @@
 //       settings/  the INI file layer and the settings load, save and removal
 //       wake/      MAC text rules, inet_addr rules, magic packet, sender, wake walk
 //       list/      the machine list: one record per entry, and the model over them
+//       listen/    the listener of --listen: what arrives on UDP ports
+//       probe/     whether a machine answers, without privileges
 
 #include <QByteArray>
 #include <QWidget>
 
 class HelpWindow;
 class MachineListView;
+class MachineStatusMarks;
 class Panel;
 class QLineEdit;
 class QMenu;
@@ -71,6 +75,7 @@ private:
     Session& m_session;
     HelpWindow* m_help = nullptr; // made when first asked for
     bool m_placed = false;
+    MachineStatusMarks* m_statusMarks = nullptr; // only where an entry has an address
 
     Panel* m_title = nullptr;
     Panel* m_version = nullptr;

@@ -1,0 +1,88 @@
+// The state marks of the real window under the offscreen platform, probing
+// for real in a loopback-only namespace: loopback answers, a neighbour on a
+// veth pair of the test's own does not, an entry without an address has no
+// mark, and a list without [IpList] probes nothing at all.
+#include "LoopbackNamespace.h"
+#include "MainWindowFixture.h"
+#include "core/probe/MachineProbe.h"
+#include "gui/MachineListView.h"
+#include "gui/MachineStatusMarks.h"
+
+#include <QApplication>
+#include <QTest>
+
+namespace {
+
+QColor markColor(MachineListView* view, int row)
+{
+    const QImage image = view->viewport()->grab().toImage();
+    return image.pixelColor(view->statusMarkRect(row).center());
+}
+
+} // namespace
+
+class TestStatusMarks : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(InLoopbackNamespace(), "the marks probe; they need a loopback-only namespace");
+#ifdef Q_OS_LINUX
+        QString reason;
+        QVERIFY2(AddSilentNeighbour(&reason), qPrintable(reason));
+#endif
+    }
+
+    void marksFollowTheAnswers()
+    {
+        MainWindowFixture window(
+            loopbackSettings({"0123456789AA=office", "00E04C001122=lab", "AABBCCDDEEFF=none"}) +
+            "[IpList]\r\n0123456789aa=127.0.0.1\r\n00E04C001122=" + kSilentNeighbour + "\r\n");
+        MachineListView* list = window.lbMac();
+        QCOMPARE(list->statusMarkOf(0), StatusMark::NotKnown);
+        QCOMPARE(list->statusMarkOf(1), StatusMark::NotKnown);
+        QCOMPARE(list->statusMarkOf(2), StatusMark::None);
+
+        QVERIFY(window.show());
+        QTRY_COMPARE_WITH_TIMEOUT(list->statusMarkOf(0), StatusMark::Answering, 30000);
+        QCOMPARE(list->statusMarkOf(1), StatusMark::Silent);
+        QCOMPARE(list->statusMarkOf(2), StatusMark::None);
+        QCOMPARE(markColor(list, 0), QColor(0, 160, 0));
+        QCOMPARE(markColor(list, 1), QColor(200, 0, 0));
+        QCOMPARE(markColor(list, 2), list->palette().color(QPalette::Base));
+
+        // Only the two addresses were asked, once per round.
+        const auto* marks = window->findChild<MachineStatusMarks*>();
+        QVERIFY(marks);
+        QVERIFY(marks->probe()->roundCount() >= 1);
+        QCOMPARE(marks->probe()->hostCount(), 2 * marks->probe()->roundCount());
+    }
+
+    void noAddressesNoProbe()
+    {
+        MainWindowFixture window(
+            loopbackSettings({"0123456789AA=office", "00E04C001122=lab"}, {"0123456789AA=1"}));
+        QVERIFY(window.show());
+        // Longer than the first round would take to start.
+        QTest::qWait(500);
+        QVERIFY(!window->findChild<MachineStatusMarks*>());
+        QCOMPARE(window->findChildren<MachineProbe*>().size(), 0);
+        QCOMPARE(window.lbMac()->statusMarkOf(0), StatusMark::None);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QString reason;
+    const bool isolated = EnterLoopbackNamespace(&reason);
+    QApplication app(argc, argv);
+    if (!isolated)
+        qWarning("running on the host's loopback: %s", qPrintable(reason));
+    TestStatusMarks test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_statusmarks.moc"
