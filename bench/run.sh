@@ -6,7 +6,8 @@
 #    sendto loop; qt_floor, a QCoreApplication sending the same packets
 #    through a QUdpSocket; qt_floor_widgets, the same linked with QtWidgets)
 #    and beside wakeonlan, the tool a user would pick instead; and the time to
-#    the main window's first paint under Xvfb beside minimal_qt;
+#    the main window's first paint under Xvfb beside minimal_qt, also with
+#    100 of the 1,000 entries asked for their state;
 #  - the peak memory of each of those commands (GNU time, maximum RSS);
 #  - load and save in process (bench_settings).
 # The measuring runs in a network namespace with only loopback, so nothing
@@ -76,6 +77,18 @@ awk -v n=10000 'BEGIN {
   for (i = 0; i < n; i++) printf "%012X=%d\r\n", i, i % 2 ? 9 : 80
 }' >"$work/spread/Arvale.ini"
 
+# The 1,000 entries again, every tenth with a status address ([IpList]) on
+# loopback: the marks' probe must not move the first paint.
+mkdir -p "$work/1000ip"
+cp "$build/src/Arvale" "$work/1000ip/"
+{
+  cat "$work/1000/Arvale.ini"
+  awk 'BEGIN {
+    printf "[IpList]\r\n"
+    for (i = 0; i < 1000; i += 10) printf "%012X=127.0.1.%d\r\n", i, i / 10 + 1
+  }'
+} >"$work/1000ip/Arvale.ini"
+
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
@@ -121,6 +134,7 @@ for n in "${sizes[@]}"; do
 done
 add "minimal paint" "${painted[*]} $minimal"
 add "window 1000" "${painted[*]} $work/1000/Arvale"
+add "window 1000, 100 addresses" "${painted[*]} $work/1000ip/Arvale"
 add "window 100000" "${painted[*]} $work/100000/Arvale"
 
 args=()
@@ -199,6 +213,8 @@ r = ms("batch 10000 spread") / ms("batch 10000")
 row("batch 10000 spread / batch 10000", r, "≤ 1.1", r <= 1.1)
 r = ms("window 1000") / ms("minimal paint")
 row("first paint, 1,000 entries / minimal Qt", r, "≤ 1.3", r <= 1.3)
+row("first paint, 1,000 entries with 100 addresses / without",
+    ms("window 1000, 100 addresses") / ms("window 1000"))
 row("batch 10000 / qt floor 10000", ms("batch 10000") / ms("qt floor 10000"))
 row("batch 1000 / qt floor + widgets 1000", ms("batch 1000") / ms("qt floor + widgets 1000"))
 row("qt floor + widgets 1000 / qt floor 1000",
