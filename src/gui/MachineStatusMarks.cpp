@@ -4,6 +4,7 @@
 #include "core/probe/MachineProbe.h"
 #include "core/session/Session.h"
 
+#include <QEvent>
 #include <QSet>
 
 MachineStatusMarks::MachineStatusMarks(Session& session, MachineListView* view, QObject* parent)
@@ -14,13 +15,23 @@ MachineStatusMarks::MachineStatusMarks(Session& session, MachineListView* view, 
     connect(&m_session, &Session::machinesWoken, this, &MachineStatusMarks::followWake);
     connect(&m_timer, &QTimer::timeout, this, &MachineStatusMarks::startRound);
     m_timer.start(kIntervalMs);
-    // The first round once the window shows, not a whole interval later.
-    QTimer::singleShot(0, this, &MachineStatusMarks::startRound);
+    // The first round once the list has been painted, not a whole interval
+    // later, and not in the way of the window's start.
+    m_view->viewport()->installEventFilter(this);
 }
 
 MachineStatusMarks::~MachineStatusMarks()
 {
     m_view->setStatusMarks({});
+}
+
+bool MachineStatusMarks::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view->viewport() && event->type() == QEvent::Paint) {
+        watched->removeEventFilter(this);
+        QTimer::singleShot(0, this, &MachineStatusMarks::startRound);
+    }
+    return false;
 }
 
 StatusMark MachineStatusMarks::markOf(int row) const

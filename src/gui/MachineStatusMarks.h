@@ -30,6 +30,9 @@ public:
     StatusMark markOf(int row) const;
     const MachineProbe* probe() const { return m_probe; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void startRound();
     void takeAnswers(const QList<QByteArray>& hosts, const QList<bool>& answered);
