@@ -15,6 +15,15 @@ using Bytes = QList<QByteArray>;
 
 namespace {
 
+// How the machines are asked: as the system stands, or with the namespace's
+// ping sockets opened to the test's group or closed (Linux only).
+enum Ping
+{
+    AsItIs,
+    Admitted,
+    Closed
+};
+
 QByteArray ipList(const Bytes& lines)
 {
     QByteArray text = "[IpList]\r\n";
@@ -44,7 +53,7 @@ private Q_SLOTS:
     // not woken in the run, are not waited for.
     void waits_data()
     {
-        QTest::addColumn<bool>("echoAdmitted"); // the TCP knock otherwise
+        QTest::addColumn<int>("ping");
         QTest::addColumn<Bytes>("macList");
         QTest::addColumn<Bytes>("checkList");
         QTest::addColumn<Bytes>("addresses");
@@ -53,27 +62,27 @@ private Q_SLOTS:
         QTest::addColumn<Bytes>("notAnswered");
         const Bytes two{"0123456789AA=office", "00E04C001122=lab"};
         QTest::newRow("a MAC argument is woken too")
-            << false << two << Bytes{}
+            << int(AsItIs) << two << Bytes{}
             << Bytes{"0123456789AA=127.0.0.1", "00E04C001122=" + QByteArray(kSilentNeighbour)}
             << Bytes{"00e04c001122", "/WAIT:1", "/EXIT"} << 2
             << Bytes{"00E04C001122 \"lab\" at 10.250.0.9 did not answer within 1 s"};
         QTest::newRow("an unticked machine is not waited for")
-            << false << two << Bytes{"0123456789AA=1"}
+            << int(AsItIs) << two << Bytes{"0123456789AA=1"}
             << Bytes{"0123456789AA=127.0.0.1", "00E04C001122=" + QByteArray(kSilentNeighbour)}
             << Bytes{"/WAKEUP", "/WAIT:1", "/EXIT"} << 0 << Bytes{};
         QTest::newRow("a name that is no host")
-            << false << two << Bytes{"00E04C001122=1"} << Bytes{"00E04C001122=no-such.invalid"}
-            << Bytes{"/WAKEUP", "/WAIT:1", "/EXIT"} << 2
+            << int(AsItIs) << two << Bytes{"00E04C001122=1"}
+            << Bytes{"00E04C001122=no-such.invalid"} << Bytes{"/WAKEUP", "/WAIT:1", "/EXIT"} << 2
             << Bytes{"00E04C001122 \"lab\" at no-such.invalid "
                      "did not answer within 1 s"};
         // Closed first: a user namespace cannot close ping sockets once opened.
-        for (const bool echo : {false, true}) {
-            const QByteArray how = echo ? "echo: " : "TCP: ";
+        for (const Ping ping : {Closed, Admitted}) {
+            const QByteArray how = ping == Admitted ? "echo: " : "TCP: ";
             QTest::newRow(how + "loopback answers")
-                << echo << two << Bytes{"0123456789AA=1"} << Bytes{"0123456789aa=127.0.0.1"}
+                << int(ping) << two << Bytes{"0123456789AA=1"} << Bytes{"0123456789aa=127.0.0.1"}
                 << Bytes{"/WAKEUP", "/WAIT:3600", "/EXIT"} << 0 << Bytes{};
             QTest::newRow(how + "the silent one is named")
-                << echo << two << Bytes{"0123456789AA=1", "00E04C001122=1"}
+                << int(ping) << two << Bytes{"0123456789AA=1", "00E04C001122=1"}
                 << Bytes{"0123456789AA=127.0.0.1", "00E04C001122=" + QByteArray(kSilentNeighbour)}
                 << Bytes{"/WAKEUP", "/wait:2", "/EXIT"} << 2
                 << Bytes{"00E04C001122 \"lab\" at 10.250.0.9 did not answer within 2 s"};
@@ -82,7 +91,7 @@ private Q_SLOTS:
 
     void waits()
     {
-        QFETCH(bool, echoAdmitted);
+        QFETCH(int, ping);
         QFETCH(Bytes, macList);
         QFETCH(Bytes, checkList);
         QFETCH(Bytes, addresses);
@@ -90,9 +99,11 @@ private Q_SLOTS:
         QFETCH(int, exitCode);
         QFETCH(Bytes, notAnswered);
 #ifdef Q_OS_LINUX
-        QVERIFY(AdmitToPingSockets(echoAdmitted));
+        if (ping != AsItIs)
+            QVERIFY(AdmitToPingSockets(ping == Admitted));
 #else
-        if (!echoAdmitted)
+        // Windows always has IcmpSendEcho.
+        if (ping == Closed)
             QSKIP("ping sockets are Linux's");
 #endif
         ArvaleRun arvale;
