@@ -21,6 +21,7 @@ namespace {
 // Ports no other test uses.
 constexpr quint16 kPort = 4000;
 constexpr quint16 kOtherPort = 4001;
+constexpr quint16 kThirdPort = 4003;
 
 bool waitUntilListening(const ArvaleRun& arvale)
 {
@@ -199,11 +200,12 @@ private Q_SLOTS:
         QVERIFY(waitForLines(listener, 1));
         stop(listener, process);
 
+        // Another port: Wine lets a killed process's port go only a while later.
         QUdpSocket otherHolder;
-        QVERIFY(otherHolder.bind(QHostAddress(QHostAddress::AnyIPv4), kOtherPort));
+        QVERIFY(otherHolder.bind(QHostAddress(QHostAddress::AnyIPv4), kThirdPort));
         ArvaleRun none;
         const ArvaleRun::Result result =
-            none.run({"--listen", QByteArray::number(kPort), QByteArray::number(kOtherPort)});
+            none.run({"--listen", QByteArray::number(kPort), QByteArray::number(kThirdPort)});
         QVERIFY(result.finished);
         QCOMPARE(result.exitCode, 1);
         QCOMPARE(result.standardError.count("Unable to listen on UDP port"), 2);
