@@ -47,6 +47,7 @@ MachinePropertiesDialog::MachinePropertiesDialog(const MachineEntry& entry, cons
     m_password =
         makeEdit(this, "edPassword", values.password, QStringLiteral("[0-9A-Fa-f:.\\-]{0,17}"));
     m_password->setEchoMode(QLineEdit::PasswordEchoOnEdit);
+    m_ip = makeEdit(this, "edIp", values.ip, QStringLiteral("[^\\r\\n]*"));
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("MAC位址："), makeValue(this, entry.mac)); // en: MAC address:
@@ -54,6 +55,7 @@ MachinePropertiesDialog::MachinePropertiesDialog(const MachineEntry& entry, cons
     form->addRow(QStringLiteral("廣播IP："), m_host);                      // en: Broadcast IP:
     form->addRow(QStringLiteral("連接埠："), m_port);                      // en: Port:
     form->addRow(QStringLiteral("密碼："), m_password);                    // en: Password:
+    form->addRow(QStringLiteral("電腦IP："), m_ip); // en: Machine's own IP (for its status):
     // en: Leave a box empty to use the main window's setting.
     auto* hint = new QLabel(QStringLiteral("空白表示依主視窗設定"), this);
 
@@ -72,7 +74,7 @@ MachinePropertiesDialog::MachinePropertiesDialog(const MachineEntry& entry, cons
 MachinePropertiesDialog::Values MachinePropertiesDialog::values() const
 {
     return Values{m_host->text().toLocal8Bit(), m_port->text().toLocal8Bit(),
-                  m_password->text().toLocal8Bit()};
+                  m_password->text().toLocal8Bit(), m_ip->text().toLocal8Bit()};
 }
 
 void MachinePropertiesDialog::accept()

@@ -7,7 +7,8 @@ class QLineEdit;
 struct MachineEntry;
 
 // One machine's own target: its broadcast address, port and SecureOn
-// password, each empty for the main window's. It shows the entry's MAC and
+// password, each empty for the main window's; and its own address, which
+// the list's status mark asks (empty: no mark). It shows the entry's MAC and
 // name as they are. OK refuses a port or password of no valid form; the
 // caller reads the fields once it is accepted.
 class MachinePropertiesDialog : public QDialog
@@ -19,6 +20,7 @@ public:
         QByteArray host;
         QByteArray port;
         QByteArray password;
+        QByteArray ip;
     };
 
     MachinePropertiesDialog(const MachineEntry& entry, const Values& values,
@@ -32,4 +34,5 @@ private:
     QLineEdit* m_host;
     QLineEdit* m_port;
     QLineEdit* m_password;
+    QLineEdit* m_ip;
 };

@@ -305,7 +305,8 @@ void MainWindow::showProperties(int row)
     const MachineOptions& options = m_session.machineOptions();
     const MachinePropertiesDialog::Values before{options.value(MachineOption::Host, entry.mac),
                                                  options.value(MachineOption::Port, entry.mac),
-                                                 options.value(MachineOption::Password, entry.mac)};
+                                                 options.value(MachineOption::Password, entry.mac),
+                                                 options.value(MachineOption::Ip, entry.mac)};
     auto* dialog = new MachinePropertiesDialog(entry, before, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog, mac = entry.mac, before] {
@@ -319,6 +320,11 @@ void MainWindow::showProperties(int row)
         store(MachineOption::Host, before.host, after.host);
         store(MachineOption::Port, before.port, after.port);
         store(MachineOption::Password, before.password, after.password);
+        store(MachineOption::Ip, before.ip, after.ip);
+        // The first address of the run turns the marks on.
+        if (!m_statusMarks && m_session.hasMachineAddresses())
+            m_statusMarks = new MachineStatusMarks(m_session, m_list, this);
+        m_list->viewport()->update();
     });
     dialog->open();
 }

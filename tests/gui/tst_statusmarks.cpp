@@ -6,9 +6,15 @@
 #include "MainWindowFixture.h"
 #include "core/probe/MachineProbe.h"
 #include "gui/MachineListView.h"
+#include "gui/MachinePropertiesDialog.h"
 #include "gui/MachineStatusMarks.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -17,6 +23,27 @@ QColor markColor(MachineListView* view, int row)
 {
     const QImage image = view->viewport()->grab().toImage();
     return image.pixelColor(view->statusMarkRect(row).center());
+}
+
+// The entry's properties through its context menu, as a user opens them.
+MachinePropertiesDialog* openProperties(const MainWindowFixture& window, int row)
+{
+    MachineListView* list = window.lbMac();
+    const QPoint at(list->checkBoxRect(row).right() + 40, list->checkBoxRect(row).center().y());
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &click);
+    for (QMenu* menu : window->findChildren<QMenu*>(QStringLiteral("pmList"))) {
+        if (!menu->isVisible())
+            continue;
+        if (auto* item = menu->findChild<QAction*>(QStringLiteral("miProperties")))
+            item->trigger();
+        menu->close();
+    }
+    for (auto* dialog : window->findChildren<MachinePropertiesDialog*>()) {
+        if (dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -58,6 +85,27 @@ private Q_SLOTS:
         QVERIFY(marks);
         QVERIFY(marks->probe()->roundCount() >= 1);
         QCOMPARE(marks->probe()->hostCount(), 2 * marks->probe()->roundCount());
+    }
+
+    // The first address given in the properties turns the marks on, and the
+    // save keeps it.
+    void addressFromProperties()
+    {
+        MainWindowFixture window(loopbackSettings({"0123456789AA=office", "AABBCCDDEEFF=x"}));
+        QVERIFY(window.show());
+        QVERIFY(!window->findChild<MachineStatusMarks*>());
+        MachinePropertiesDialog* dialog = openProperties(window, 0);
+        QVERIFY(dialog);
+        auto* ip = dialog->findChild<QLineEdit*>(QStringLiteral("edIp"));
+        QVERIFY(ip);
+        QVERIFY(ip->text().isEmpty());
+        ip->setText(QStringLiteral("127.0.0.1"));
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(window.lbMac()->statusMarkOf(0), StatusMark::Answering, 30000);
+        QCOMPARE(window.lbMac()->statusMarkOf(1), StatusMark::None);
+        QCOMPARE(window.destroy(), 0);
+        const QByteArray saved = window.readSettings();
+        QVERIFY2(saved.contains("[IpList]\r\n0123456789AA=127.0.0.1\r\n"), saved.constData());
     }
 
     void noAddressesNoProbe()
