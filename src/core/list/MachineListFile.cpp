@@ -1,0 +1,435 @@
+#include "MachineListFile.h"
+
+#include "core/HexDigit.h"
+
+#include <QList>
+
+#include <array>
+
+namespace {
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+bool isLineEnd(char c)
+{
+    return c == '\r' || c == '\n';
+}
+
+QByteArrayView trimmed(QByteArrayView text)
+{
+    while (!text.isEmpty() && isBlank(text.front()))
+        text = text.sliced(1);
+    while (!text.isEmpty() && isBlank(text.back()))
+        text.chop(1);
+    return text;
+}
+
+bool sameLetters(QByteArrayView text, QByteArrayView upper)
+{
+    if (text.size() != upper.size())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char c = text.at(i);
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 0x20);
+        if (c != upper.at(i))
+            return false;
+    }
+    return true;
+}
+
+QByteArrayView withoutByteOrderMark(QByteArrayView bytes)
+{
+    return bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes;
+}
+
+// Physical lines, each ending at CR LF, LF or CR alone.
+class LineReader
+{
+public:
+    explicit LineReader(QByteArrayView bytes) : m_bytes(bytes) {}
+
+    bool next(QByteArrayView& line)
+    {
+        if (m_pos >= m_bytes.size())
+            return false;
+        qsizetype end = m_pos;
+        while (end < m_bytes.size() && !isLineEnd(m_bytes.at(end)))
+            ++end;
+        line = m_bytes.sliced(m_pos, end - m_pos);
+        m_pos = end;
+        skipLineEnd(m_bytes, m_pos);
+        ++m_number;
+        return true;
+    }
+    int number() const { return m_number; }
+
+    static void skipLineEnd(QByteArrayView bytes, qsizetype& pos)
+    {
+        if (pos < bytes.size() && bytes.at(pos) == '\r')
+            ++pos;
+        else if (pos < bytes.size() && bytes.at(pos) == '\n')
+            ++pos;
+        else
+            return;
+        if (bytes.at(pos - 1) == '\r' && pos < bytes.size() && bytes.at(pos) == '\n')
+            ++pos;
+    }
+
+private:
+    QByteArrayView m_bytes;
+    qsizetype m_pos = 0;
+    int m_number = 0;
+};
+
+// CSV records: fields apart at commas, a field in double quotes may hold
+// commas, line breaks and doubled quotes. Blanks around a field are cut.
+struct CsvRow
+{
+    int line = 0;
+    std::vector<QByteArray> fields;
+    bool badQuotes = false;
+};
+
+class CsvReader
+{
+public:
+    explicit CsvReader(QByteArrayView bytes) : m_bytes(bytes) {}
+
+    bool next(CsvRow& row)
+    {
+        if (m_pos >= m_bytes.size())
+            return false;
+        row = CsvRow{m_line, {}, false};
+        for (;;) {
+            row.fields.push_back(readField(row.badQuotes));
+            if (row.badQuotes) {
+                skipToLineEnd();
+                endLine();
+                return true;
+            }
+            if (m_pos < m_bytes.size() && m_bytes.at(m_pos) == ',') {
+                ++m_pos;
+                continue;
+            }
+            endLine();
+            return true;
+        }
+    }
+
+private:
+    QByteArray readField(bool& badQuotes)
+    {
+        qsizetype start = m_pos;
+        while (start < m_bytes.size() && isBlank(m_bytes.at(start)))
+            ++start;
+        if (start >= m_bytes.size() || m_bytes.at(start) != '"') {
+            qsizetype end = m_pos;
+            while (end < m_bytes.size() && m_bytes.at(end) != ',' && !isLineEnd(m_bytes.at(end)))
+                ++end;
+            const QByteArrayView field = m_bytes.sliced(m_pos, end - m_pos);
+            m_pos = end;
+            return trimmed(field).toByteArray();
+        }
+        QByteArray field;
+        m_pos = start + 1;
+        for (;;) {
+            const qsizetype quote = m_bytes.indexOf('"', m_pos);
+            if (quote < 0) {
+                countLines(m_bytes.sliced(m_pos));
+                m_pos = m_bytes.size();
+                badQuotes = true;
+                return field;
+            }
+            const QByteArrayView part = m_bytes.sliced(m_pos, quote - m_pos);
+            countLines(part);
+            field.append(part);
+            m_pos = quote + 1;
+            if (m_pos < m_bytes.size() && m_bytes.at(m_pos) == '"') {
+                field.append('"');
+                ++m_pos;
+                continue;
+            }
+            break;
+        }
+        while (m_pos < m_bytes.size() && isBlank(m_bytes.at(m_pos)))
+            ++m_pos;
+        if (m_pos < m_bytes.size() && m_bytes.at(m_pos) != ',' && !isLineEnd(m_bytes.at(m_pos)))
+            badQuotes = true;
+        return trimmed(field).toByteArray();
+    }
+
+    // Line breaks inside quotes still count as lines of the file.
+    void countLines(QByteArrayView text)
+    {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text.at(i) == '\n' ||
+                (text.at(i) == '\r' && (i + 1 == text.size() || text.at(i + 1) != '\n')))
+                ++m_line;
+        }
+    }
+
+    void skipToLineEnd()
+    {
+        while (m_pos < m_bytes.size() && !isLineEnd(m_bytes.at(m_pos)))
+            ++m_pos;
+    }
+
+    void endLine()
+    {
+        LineReader::skipLineEnd(m_bytes, m_pos);
+        ++m_line;
+    }
+
+    QByteArrayView m_bytes;
+    qsizetype m_pos = 0;
+    int m_line = 1;
+};
+
+bool isEmptyRow(const CsvRow& row)
+{
+    for (const QByteArray& field : row.fields) {
+        if (!field.isEmpty())
+            return false;
+    }
+    return !row.badQuotes;
+}
+
+std::optional<bool> checkMarkOf(QByteArrayView text)
+{
+    if (text.isEmpty() || text == "0" || sameLetters(text, "FALSE"))
+        return false;
+    if (text == "1" || sameLetters(text, "TRUE"))
+        return true;
+    return std::nullopt;
+}
+
+enum Column
+{
+    Mac,
+    Name,
+    Checked,
+    Host,
+    Port,
+    Password,
+    Ip,
+    ColumnCount
+};
+constexpr std::array<const char*, ColumnCount> kColumnNames{"MAC",  "Name",     "Checked", "Host",
+                                                            "Port", "Password", "Ip"};
+
+QByteArray upperColumnName(int column)
+{
+    return QByteArray(kColumnNames[size_t(column)]).toUpper();
+}
+
+// The file is CSV when its first line that holds anything names a column MAC.
+bool looksLikeCsv(QByteArrayView bytes)
+{
+    LineReader lines(bytes);
+    QByteArrayView line;
+    while (lines.next(line)) {
+        const QByteArrayView text = trimmed(line);
+        if (text.isEmpty() || text.startsWith('#'))
+            continue;
+        for (const QByteArrayView field : QByteArray(text.toByteArray()).split(',')) {
+            QByteArrayView name = trimmed(field);
+            if (name.size() >= 2 && name.startsWith('"') && name.endsWith('"'))
+                name = trimmed(name.sliced(1, name.size() - 2));
+            if (sameLetters(name, "MAC"))
+                return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+QByteArray quotedField(const QByteArray& field)
+{
+    bool quote = !field.isEmpty() && (isBlank(field.front()) || isBlank(field.back()));
+    for (char c : field) {
+        if (c == ',' || c == '"' || isLineEnd(c))
+            quote = true;
+    }
+    if (!quote)
+        return field;
+    QByteArray out = "\"";
+    for (char c : field) {
+        if (c == '"')
+            out.append('"');
+        out.append(c);
+    }
+    out.append('"');
+    return out;
+}
+
+} // namespace
+
+std::optional<QByteArray> MachineListFile::macPartOf(QByteArrayView text)
+{
+    QByteArray digits;
+    digits.reserve(12);
+    const auto appendUpper = [&digits](char c) {
+        digits.append(c >= 'a' && c <= 'f' ? static_cast<char>(c - 0x20) : c);
+    };
+    if (!text.contains(':') && !text.contains('-')) {
+        if (text.size() != 12)
+            return std::nullopt;
+        for (char c : text) {
+            if (hexDigitValue(c) < 0)
+                return std::nullopt;
+            appendUpper(c);
+        }
+        return digits;
+    }
+    const char separator = text.contains(':') ? ':' : '-';
+    const QList<QByteArray> groups = text.toByteArray().split(separator);
+    if (groups.size() != 6)
+        return std::nullopt;
+    for (const QByteArray& group : groups) {
+        if (group.isEmpty() || group.size() > 2)
+            return std::nullopt;
+        if (group.size() == 1)
+            digits.append('0');
+        for (char c : group) {
+            if (hexDigitValue(c) < 0)
+                return std::nullopt;
+            appendUpper(c);
+        }
+    }
+    return digits;
+}
+
+MachineListFile MachineListFile::read(QByteArrayView bytes)
+{
+    MachineListFile file;
+    const QByteArrayView text = withoutByteOrderMark(bytes);
+    if (looksLikeCsv(text))
+        file.readCsv(text);
+    else
+        file.readEthers(text);
+    return file;
+}
+
+void MachineListFile::readCsv(QByteArrayView bytes)
+{
+    m_format = Format::Csv;
+    CsvReader reader(bytes);
+    CsvRow row;
+    std::array<int, ColumnCount> at;
+    at.fill(-1);
+    qsizetype headerSize = 0;
+    // Comment lines before the header were passed over to find it.
+    while (reader.next(row)) {
+        if (isEmptyRow(row) || row.fields.front().startsWith('#'))
+            continue;
+        headerSize = qsizetype(row.fields.size());
+        for (qsizetype i = 0; i < headerSize; ++i) {
+            const QByteArray name = row.fields[size_t(i)].toUpper();
+            for (int column = 0; column < ColumnCount; ++column) {
+                if (name == upperColumnName(column) && at[size_t(column)] < 0)
+                    at[size_t(column)] = int(i);
+            }
+        }
+        break;
+    }
+    while (reader.next(row)) {
+        if (isEmptyRow(row))
+            continue;
+        const auto problem = [this, &row](Fault fault, const QByteArray& text = {}) {
+            m_problems.push_back(Problem{row.line, fault, text});
+        };
+        if (row.badQuotes) {
+            problem(Fault::BadQuotes);
+            continue;
+        }
+        if (qsizetype(row.fields.size()) > headerSize) {
+            problem(Fault::TooManyFields);
+            continue;
+        }
+        const auto field = [&](Column column) {
+            const int i = at[size_t(column)];
+            return i >= 0 && size_t(i) < row.fields.size() ? row.fields[size_t(i)] : QByteArray();
+        };
+        const QByteArray macText = field(Mac);
+        if (macText.isEmpty()) {
+            problem(Fault::NoMac);
+            continue;
+        }
+        const std::optional<QByteArray> mac = macPartOf(macText);
+        if (!mac) {
+            problem(Fault::BadMac, macText);
+            continue;
+        }
+        const std::optional<bool> checked = checkMarkOf(field(Checked));
+        if (!checked) {
+            problem(Fault::BadChecked, field(Checked));
+            continue;
+        }
+        // The settings file holds one line per value.
+        bool lineBreak = false;
+        for (const Column column : {Name, Host, Port, Password, Ip}) {
+            const QByteArray value = field(column);
+            if (value.contains('\r') || value.contains('\n')) {
+                problem(Fault::LineBreak, kColumnNames[column]);
+                lineBreak = true;
+                break;
+            }
+        }
+        if (lineBreak)
+            continue;
+        m_records.push_back(Record{row.line, *mac, field(Name), *checked, field(Host), field(Port),
+                                   field(Password), field(Ip)});
+    }
+}
+
+void MachineListFile::readEthers(QByteArrayView bytes)
+{
+    m_format = Format::Ethers;
+    LineReader lines(bytes);
+    QByteArrayView line;
+    while (lines.next(line)) {
+        const qsizetype comment = line.indexOf('#');
+        const QByteArrayView text = trimmed(comment < 0 ? line : line.first(comment));
+        if (text.isEmpty())
+            continue;
+        qsizetype end = 0;
+        while (end < text.size() && !isBlank(text.at(end)))
+            ++end;
+        const QByteArrayView macText = text.first(end);
+        const QByteArrayView rest = trimmed(text.sliced(end));
+        qsizetype nameEnd = 0;
+        while (nameEnd < rest.size() && !isBlank(rest.at(nameEnd)))
+            ++nameEnd;
+        const std::optional<QByteArray> mac = macPartOf(macText);
+        if (!mac) {
+            m_problems.push_back(Problem{lines.number(), Fault::BadMac, macText.toByteArray()});
+            continue;
+        }
+        Record record;
+        record.line = lines.number();
+        record.mac = *mac;
+        record.name = rest.first(nameEnd).toByteArray();
+        m_records.push_back(record);
+    }
+}
+
+QByteArray MachineListFile::csv(const std::vector<Record>& records, bool withOptions)
+{
+    QByteArray out =
+        withOptions ? "MAC,Name,Checked,Host,Port,Password,Ip\r\n" : "MAC,Name,Checked\r\n";
+    for (const Record& record : records) {
+        out += quotedField(record.mac) + ',' + quotedField(record.name) + ',' +
+               (record.checked ? '1' : '0');
+        if (withOptions) {
+            for (const QByteArray* value :
+                 {&record.host, &record.port, &record.password, &record.ip})
+                out += ',' + quotedField(*value);
+        }
+        out += "\r\n";
+    }
+    return out;
+}
