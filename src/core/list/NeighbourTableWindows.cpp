@@ -1,0 +1,37 @@
+// Windows' IPv4 neighbour table, from the IP helper.
+#include "NeighbourTable.h"
+
+#include <QString>
+
+#include <stdexcept>
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <iphlpapi.h>
+#include <netioapi.h>
+#include <winsock2.h>
+#include <ws2ipdef.h>
+
+std::vector<Neighbour> NeighbourTable::readSystemTable()
+{
+    MIB_IPNET_TABLE2* table = nullptr;
+    const DWORD rc = GetIpNetTable2(AF_INET, &table);
+    if (rc == ERROR_NOT_FOUND)
+        return {};
+    if (rc != NO_ERROR)
+        throw std::runtime_error("Unable to read the neighbour table: " +
+                                 qt_error_string(int(rc)).toLocal8Bit().toStdString());
+    std::vector<Neighbour> neighbours;
+    for (ULONG i = 0; i < table->NumEntries; ++i) {
+        const MIB_IPNET_ROW2& row = table->Table[i];
+        if (row.State == NlnsUnreachable || row.State == NlnsIncomplete)
+            continue;
+        const auto* ip = reinterpret_cast<const unsigned char*>(&row.Address.Ipv4.sin_addr);
+        if (const std::optional<Neighbour> neighbour =
+                neighbourOf(row.PhysicalAddress, int(row.PhysicalAddressLength), ip))
+            neighbours.push_back(*neighbour);
+    }
+    FreeMibTable(table);
+    return neighbours;
+}
