@@ -2,6 +2,7 @@
 // session first; a window is built over it only where someone can see it, so
 // a headless run makes no QApplication, no widget and looks up no font.
 #include "app/CommandLine.h"
+#include "app/ListCommand.h"
 #include "app/ListenCommand.h"
 #include "app/Run.h"
 #include "app/Usage.h"
@@ -28,6 +29,9 @@ int main(int argc, char** argv)
         const bool written = std::fwrite(text->constData(), 1, size, stdout) == size;
         return std::fflush(stdout) == 0 && written ? 0 : 1;
     }
+    // The list in and out, without a window.
+    if (const std::optional<ListCommand> command = ListCommand::requested(arguments))
+        return command->run(argv[0]);
 
     Run run(argv[0], arguments);
     if (run.start())

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QList>
 
+#include <filesystem>
+
 // The user's arguments, without the program name: on Windows cut from the
 // command line as the program has always cut it, elsewhere the argument
 // vector as given.
@@ -14,3 +16,7 @@ QList<QByteArray> userArguments(int argc, char** argv);
 // walk by whole characters would; only a broken double-byte pair (a lead byte
 // before a blank or '"') cuts differently.
 QList<QByteArray> cutCommandLine(const QByteArray& commandLine);
+
+// A path given as an argument: its bytes on Linux, read in the ANSI code page
+// on Windows, where the command line is cut from those bytes.
+std::filesystem::path pathOfArgument(const QByteArray& argument);

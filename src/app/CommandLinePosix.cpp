@@ -7,3 +7,8 @@ QList<QByteArray> userArguments(int argc, char** argv)
         arguments.append(QByteArray(argv[i]));
     return arguments;
 }
+
+std::filesystem::path pathOfArgument(const QByteArray& argument)
+{
+    return std::filesystem::path(argument.toStdString());
+}

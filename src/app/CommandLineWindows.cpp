@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include <QString>
+
 #include <windows.h>
 
 QList<QByteArray> userArguments(int argc, char** argv)
@@ -10,4 +12,9 @@ QList<QByteArray> userArguments(int argc, char** argv)
     if (!arguments.isEmpty())
         arguments.removeFirst();
     return arguments;
+}
+
+std::filesystem::path pathOfArgument(const QByteArray& argument)
+{
+    return std::filesystem::path(QString::fromLocal8Bit(argument).toStdWString());
 }

@@ -1,0 +1,193 @@
+#include "ListCommand.h"
+
+#include "CommandLine.h"
+#include "ExecutablePath.h"
+#include "core/list/MachineListFile.h"
+#include "core/list/MachineListTransfer.h"
+#include "core/list/NeighbourNames.h"
+#include "core/list/NeighbourTable.h"
+#include "core/list/ShownText.h"
+#include "core/session/AppInfo.h"
+#include "core/session/Console.h"
+#include "core/session/Session.h"
+#include "core/settings/ProfileStorage.h"
+#include "core/settings/SettingsReadError.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <vector>
+
+namespace {
+
+using Problem = MachineListFile::Problem;
+using Fault = MachineListFile::Fault;
+
+// A name server that does not answer holds an import no longer than this.
+constexpr int kNameWaitMs = 1000;
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("ListCommand", text);
+}
+
+// Texts of a list file are UTF-8; those of the list are the system's.
+QString problemText(const Problem& problem, bool fromList)
+{
+    const QString text = shownText(fromList ? QString::fromLocal8Bit(problem.text)
+                                            : QString::fromUtf8(problem.text));
+    switch (problem.fault) {
+    case Fault::NoMac:
+        return tr("no MAC address");
+    case Fault::BadMac:
+        return tr("invalid MAC address \"%1\"").arg(text);
+    case Fault::BadChecked:
+        return tr("invalid check mark \"%1\" (0 or 1)").arg(text);
+    case Fault::TooManyFields:
+        return tr("more fields than the header names");
+    case Fault::BadQuotes:
+        return tr("a quoted field is not closed where it should be");
+    case Fault::LineBreak:
+        return tr("line break in the %1 field").arg(text);
+    case Fault::NameNotInCodePage:
+        return tr("the name \"%1\" cannot be written in the system's code page").arg(text);
+    }
+    return QString();
+}
+
+// Standard output, as --help writes it; false when it could not be written.
+bool print(const QString& text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    const auto size = size_t(bytes.size());
+    const bool written = std::fwrite(bytes.constData(), 1, size, stdout) == size;
+    return std::fflush(stdout) == 0 && written;
+}
+
+QByteArray readListFile(const std::filesystem::path& path)
+{
+    const std::optional<QByteArray> bytes = ProfileStorage::read(path);
+    if (!bytes)
+        throw SettingsReadError(ProfileStorage::fullPathText(path), std::strerror(ENOENT));
+    return *bytes;
+}
+
+QString importReport(const MachineListTransfer::ImportResult& result,
+                     std::vector<Problem> fileProblems, bool withLines)
+{
+    std::vector<Problem>& problems = fileProblems;
+    problems.insert(problems.end(), result.problems.begin(), result.problems.end());
+    std::stable_sort(problems.begin(), problems.end(),
+                     [](const Problem& a, const Problem& b) { return a.line < b.line; });
+    QString report;
+    for (const Problem& problem : problems) {
+        report += withLines ? tr("line %1: %2\n").arg(problem.line).arg(problemText(problem, false))
+                            : problemText(problem, false) + QLatin1Char('\n');
+    }
+    if (withLines)
+        report += tr("%1 added, %2 skipped (already in the list), %3 not valid\n")
+                      .arg(result.added)
+                      .arg(result.skipped)
+                      .arg(problems.size());
+    else
+        report += tr("%1 added, %2 skipped (already in the list)\n")
+                      .arg(result.added)
+                      .arg(result.skipped);
+    return report;
+}
+
+std::vector<MachineListFile::Record> neighbourRecords()
+{
+    const std::vector<Neighbour> neighbours = NeighbourTable::read();
+    QList<QByteArray> addresses;
+    for (const Neighbour& neighbour : neighbours)
+        addresses.append(neighbour.ip);
+    const QList<QByteArray> names = NeighbourNames::lookUp(addresses, kNameWaitMs);
+    std::vector<MachineListFile::Record> records;
+    for (size_t i = 0; i < neighbours.size(); ++i) {
+        MachineListFile::Record record;
+        record.mac = neighbours[i].mac;
+        record.name = names.at(qsizetype(i));
+        record.ip = neighbours[i].ip;
+        records.push_back(record);
+    }
+    return records;
+}
+
+} // namespace
+
+std::optional<ListCommand> ListCommand::requested(const QList<QByteArray>& arguments)
+{
+    if (arguments.size() == 1 && arguments.first() == "--import-neighbours")
+        return ListCommand(Kind::ImportNeighbours, QByteArray());
+    if (arguments.size() == 2 && !arguments.at(1).isEmpty()) {
+        if (arguments.first() == "--import")
+            return ListCommand(Kind::Import, arguments.at(1));
+        if (arguments.first() == "--export")
+            return ListCommand(Kind::Export, arguments.at(1));
+    }
+    return std::nullopt;
+}
+
+int ListCommand::run(char* programName) const
+{
+    int argc = 1;
+    char* argv[] = {programName, nullptr};
+    QCoreApplication application(argc, argv);
+    int status = 0;
+    try {
+        const std::filesystem::path executable = executablePath();
+        setApplicationTitle(applicationTitleFor(displayNameOf(executable)));
+        Session session;
+        session.start(executable, {});
+        MachineList& list = session.machines();
+        QString report;
+        switch (m_kind) {
+        case Kind::Import: {
+            // Read whole before the list changes: a file that cannot be read adds nothing.
+            const MachineListFile file =
+                MachineListFile::read(readListFile(pathOfArgument(m_file)));
+            const MachineListTransfer::ImportResult result =
+                MachineListTransfer::append(list, file.records());
+            if (result.added > 0)
+                session.save(Session::Events::Hold);
+            report = importReport(result, file.problems(), true);
+            break;
+        }
+        case Kind::ImportNeighbours: {
+            const MachineListTransfer::ImportResult result =
+                MachineListTransfer::append(list, neighbourRecords());
+            if (result.added > 0)
+                session.save(Session::Events::Hold);
+            report = importReport(result, {}, false);
+            break;
+        }
+        case Kind::Export: {
+            const MachineListTransfer::ExportResult result = MachineListTransfer::exportCsv(list);
+            ProfileStorage::replace(pathOfArgument(m_file), result.csv);
+            for (const Problem& problem : result.problems)
+                report +=
+                    tr("entry %1 left out: %2\n").arg(problem.line).arg(problemText(problem, true));
+            report += tr("%1 exported\n").arg(result.exported);
+            break;
+        }
+        }
+        if (!print(report))
+            status = 1;
+    } catch (const std::exception& e) {
+        writeConsoleLine(errorBoxText(QString::fromLocal8Bit(e.what())));
+        status = 1;
+    }
+    // Qt would wait for a lookup nobody answers when the application goes.
+    if (NeighbourNames::lookupLeftWaiting()) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
+}
