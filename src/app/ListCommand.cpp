@@ -3,26 +3,19 @@
 #include "CommandLine.h"
 #include "ExecutablePath.h"
 #include "core/list/MachineListFile.h"
-#include "core/list/MachineListTransfer.h"
 #include "core/list/NeighbourNames.h"
-#include "core/list/NeighbourTable.h"
 #include "core/list/ShownText.h"
 #include "core/session/AppInfo.h"
 #include "core/session/Console.h"
+#include "core/session/ListFiles.h"
 #include "core/session/Session.h"
-#include "core/settings/ProfileStorage.h"
-#include "core/settings/SettingsReadError.h"
 
 #include <QCoreApplication>
 #include <QString>
 
-#include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
-#include <vector>
 
 namespace {
 
@@ -70,21 +63,9 @@ bool print(const QString& text)
     return std::fflush(stdout) == 0 && written;
 }
 
-QByteArray readListFile(const std::filesystem::path& path)
+QString importReport(const MachineListTransfer::ImportResult& result, bool withLines)
 {
-    const std::optional<QByteArray> bytes = ProfileStorage::read(path);
-    if (!bytes)
-        throw SettingsReadError(ProfileStorage::fullPathText(path), std::strerror(ENOENT));
-    return *bytes;
-}
-
-QString importReport(const MachineListTransfer::ImportResult& result,
-                     std::vector<Problem> fileProblems, bool withLines)
-{
-    std::vector<Problem>& problems = fileProblems;
-    problems.insert(problems.end(), result.problems.begin(), result.problems.end());
-    std::stable_sort(problems.begin(), problems.end(),
-                     [](const Problem& a, const Problem& b) { return a.line < b.line; });
+    const std::vector<Problem>& problems = result.problems;
     QString report;
     for (const Problem& problem : problems) {
         report += withLines ? tr("line %1: %2\n").arg(problem.line).arg(problemText(problem, false))
@@ -100,24 +81,6 @@ QString importReport(const MachineListTransfer::ImportResult& result,
                       .arg(result.added)
                       .arg(result.skipped);
     return report;
-}
-
-std::vector<MachineListFile::Record> neighbourRecords()
-{
-    const std::vector<Neighbour> neighbours = NeighbourTable::read();
-    QList<QByteArray> addresses;
-    for (const Neighbour& neighbour : neighbours)
-        addresses.append(neighbour.ip);
-    const QList<QByteArray> names = NeighbourNames::lookUp(addresses, kNameWaitMs);
-    std::vector<MachineListFile::Record> records;
-    for (size_t i = 0; i < neighbours.size(); ++i) {
-        MachineListFile::Record record;
-        record.mac = neighbours[i].mac;
-        record.name = names.at(qsizetype(i));
-        record.ip = neighbours[i].ip;
-        records.push_back(record);
-    }
-    return records;
 }
 
 } // namespace
@@ -146,31 +109,18 @@ int ListCommand::run(char* programName) const
         setApplicationTitle(applicationTitleFor(displayNameOf(executable)));
         Session session;
         session.start(executable, {});
-        MachineList& list = session.machines();
         QString report;
         switch (m_kind) {
-        case Kind::Import: {
-            // Read whole before the list changes: a file that cannot be read adds nothing.
-            const MachineListFile file =
-                MachineListFile::read(readListFile(pathOfArgument(m_file)));
-            const MachineListTransfer::ImportResult result =
-                MachineListTransfer::append(list, file.records());
-            if (result.added > 0)
-                session.save(Session::Events::Hold);
-            report = importReport(result, file.problems(), true);
+        case Kind::Import:
+            report =
+                importReport(ListFiles::importFile(session, pathOfArgument(m_file), false), true);
             break;
-        }
-        case Kind::ImportNeighbours: {
-            const MachineListTransfer::ImportResult result =
-                MachineListTransfer::append(list, neighbourRecords());
-            if (result.added > 0)
-                session.save(Session::Events::Hold);
-            report = importReport(result, {}, false);
+        case Kind::ImportNeighbours:
+            report = importReport(ListFiles::importNeighbours(session, kNameWaitMs, false), false);
             break;
-        }
         case Kind::Export: {
-            const MachineListTransfer::ExportResult result = MachineListTransfer::exportCsv(list);
-            ProfileStorage::replace(pathOfArgument(m_file), result.csv);
+            const MachineListTransfer::ExportResult result =
+                ListFiles::exportFile(session, pathOfArgument(m_file));
             for (const Problem& problem : result.problems)
                 report +=
                     tr("entry %1 left out: %2\n").arg(problem.line).arg(problemText(problem, true));

@@ -1,0 +1,69 @@
+#include "ListFiles.h"
+
+#include "Session.h"
+#include "core/list/NeighbourNames.h"
+#include "core/list/NeighbourTable.h"
+#include "core/settings/ProfileStorage.h"
+#include "core/settings/SettingsReadError.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+using Problem = MachineListFile::Problem;
+
+MachineListTransfer::ImportResult appendAndSave(Session& session,
+                                                const std::vector<MachineListFile::Record>& records,
+                                                bool eventPasses)
+{
+    MachineListTransfer::ImportResult result =
+        MachineListTransfer::append(session.machines(), records);
+    if (result.added > 0)
+        session.save(eventPasses ? Session::Events::Pass : Session::Events::Hold);
+    return result;
+}
+
+} // namespace
+
+MachineListTransfer::ImportResult
+ListFiles::importFile(Session& session, const std::filesystem::path& file, bool eventPasses)
+{
+    const std::optional<QByteArray> bytes = ProfileStorage::read(file);
+    if (!bytes)
+        throw SettingsReadError(ProfileStorage::fullPathText(file), std::strerror(ENOENT));
+    const MachineListFile list = MachineListFile::read(*bytes);
+    MachineListTransfer::ImportResult result = appendAndSave(session, list.records(), eventPasses);
+    result.problems.insert(result.problems.begin(), list.problems().begin(), list.problems().end());
+    std::stable_sort(result.problems.begin(), result.problems.end(),
+                     [](const Problem& a, const Problem& b) { return a.line < b.line; });
+    return result;
+}
+
+MachineListTransfer::ImportResult ListFiles::importNeighbours(Session& session, int nameWaitMs,
+                                                              bool eventPasses)
+{
+    const std::vector<Neighbour> neighbours = NeighbourTable::read();
+    QList<QByteArray> addresses;
+    for (const Neighbour& neighbour : neighbours)
+        addresses.append(neighbour.ip);
+    const QList<QByteArray> names = NeighbourNames::lookUp(addresses, nameWaitMs);
+    std::vector<MachineListFile::Record> records;
+    for (size_t i = 0; i < neighbours.size(); ++i) {
+        MachineListFile::Record record;
+        record.mac = neighbours[i].mac;
+        record.name = names.at(qsizetype(i));
+        record.ip = neighbours[i].ip;
+        records.push_back(record);
+    }
+    return appendAndSave(session, records, eventPasses);
+}
+
+MachineListTransfer::ExportResult ListFiles::exportFile(const Session& session,
+                                                        const std::filesystem::path& file)
+{
+    MachineListTransfer::ExportResult result = MachineListTransfer::exportCsv(session.machines());
+    ProfileStorage::replace(file, result.csv);
+    return result;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/list/MachineListTransfer.h"
+
+#include <filesystem>
+
+class Session;
+
+// The session's list in and out: list files and the neighbour table. An
+// import that added anything saves the settings file by the session's save
+// (lock, atomic replace); every error propagates as std::runtime_error with
+// the text for the user, the list unchanged when it comes before the append.
+namespace ListFiles {
+
+// The file is read whole before the list changes: one that cannot be read
+// ("Unable to read <full path>: <reason>") adds nothing. Problems come in the
+// order of their lines.
+MachineListTransfer::ImportResult importFile(Session& session, const std::filesystem::path& file,
+                                             bool eventPasses);
+// Names by reverse lookup, each waited for at most nameWaitMs; the IP
+// address where there is none.
+MachineListTransfer::ImportResult importNeighbours(Session& session, int nameWaitMs,
+                                                   bool eventPasses);
+// Writes the file whole, atomically; "Unable to write to <full path>: <reason>".
+MachineListTransfer::ExportResult exportFile(const Session& session,
+                                             const std::filesystem::path& file);
+
+} // namespace ListFiles
