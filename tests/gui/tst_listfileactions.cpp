@@ -1,0 +1,195 @@
+// The list's import and export items on the real window's session: the file
+// dialogs answered through the seam, the result read from the box.
+#include "MainWindowFixture.h"
+
+#include "core/list/MachineList.h"
+#include "gui/ListFileActions.h"
+#include "gui/MessageBoxes.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+
+using Bytes = QList<QByteArray>;
+using Kind = MessageBoxes::Kind;
+
+namespace {
+
+const QByteArray kSettings = loopbackSettings({"001A2B3C4D5E=Server"}, {"001A2B3C4D5E=1"});
+
+Bytes entries(const MachineList& list)
+{
+    Bytes out;
+    for (int i = 0; i < list.entryCount(); ++i)
+        out << list.entry(i).text() + (list.isEntryChecked(i) ? " ticked" : "");
+    return out;
+}
+
+QStringList shown(Kind kind)
+{
+    QStringList out;
+    for (const MessageBoxes::Record& r : MessageBoxes::history()) {
+        if (r.kind == kind)
+            out << r.text;
+    }
+    return out;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
+}
+
+// The menu as the list's context menu carries the items.
+struct MenuWithItems
+{
+    explicit MenuWithItems(MainWindowFixture& window) : actions(window.session(), window.window())
+    {
+        actions.addTo(&menu);
+    }
+    QAction* item(const char* name) const { return menu.findChild<QAction*>(QLatin1String(name)); }
+
+    QMenu menu;
+    ListFileActions actions;
+};
+
+} // namespace
+
+class TestListFileActions : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void itemsInTheMenu()
+    {
+        MainWindowFixture window(kSettings);
+        MenuWithItems menu(window);
+        QVERIFY(menu.item("miImport"));
+        QVERIFY(menu.item("miExport"));
+        QCOMPARE(menu.item("miImport")->text(), QStringLiteral("匯入清單…"));
+        QCOMPARE(menu.item("miExport")->text(), QStringLiteral("匯出清單…"));
+    }
+
+    void import_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<Bytes>("list");
+
+        QTest::newRow("csv") << QByteArray("MAC,Name,Checked\r\n"
+                                           "00:1a:2b:3c:4d:5e,again,0\r\n"
+                                           "00E0AB123456,\xE5\xAF\xA6\xE9\xA9\x97\xE5\xAE\xA4,1\r\n"
+                                           "nope,x,0\r\n")
+                             << QStringLiteral(
+                                    "已新增 1 台電腦，略過 1 台已在清單中的電腦，1 行資料無效：\n"
+                                    "第 4 行：MAC位址錯誤「nope」")
+                             << Bytes{"001A2B3C4D5E=Server ticked",
+                                      QString::fromUtf8("00E0AB123456=實驗室").toLocal8Bit() +
+                                          " ticked"};
+        QTest::newRow("ethers") << QByteArray("# lab\n08:00:20:01:02:03 alpha\n")
+                                << QStringLiteral(
+                                       "已新增 1 台電腦，略過 0 台已在清單中的電腦，0 行資料無效。")
+                                << Bytes{"001A2B3C4D5E=Server ticked", "080020010203=alpha"};
+    }
+
+    void import()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, box);
+        QFETCH(Bytes, list);
+        // Only where the list can hold the name: a Big5 or UTF-8 system.
+        if (QString::fromLocal8Bit(list.last()).toLocal8Bit() != list.last() ||
+            list.last().contains('?'))
+            QSKIP("the system's code page has no Chinese");
+        MainWindowFixture window(kSettings);
+        MenuWithItems menu(window);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("list.csv"));
+        QVERIFY(writeFile(path, file));
+
+        ListFileActions::setNextFileName(path);
+        menu.item("miImport")->trigger();
+        QCOMPARE(shown(Kind::Message), QStringList{box});
+        QCOMPARE(shown(Kind::Error), QStringList());
+        QCOMPARE(entries(window.machines()), list);
+        // Saved at once, as the command line's import saves.
+        for (const QByteArray& entry : list)
+            QVERIFY2(window.readSettings().contains(entry.split(' ').first()),
+                     window.readSettings().constData());
+    }
+
+    // Only the first lines of a long report: the box must fit on a screen.
+    void manyBadLines()
+    {
+        MainWindowFixture window(kSettings);
+        MenuWithItems menu(window);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("ethers"));
+        QByteArray file;
+        for (int i = 0; i < 13; ++i)
+            file += "bad" + QByteArray::number(i) + " name\n";
+        QVERIFY(writeFile(path, file));
+
+        ListFileActions::setNextFileName(path);
+        menu.item("miImport")->trigger();
+        const QStringList lines = shown(Kind::Message).value(0).split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 12);
+        QCOMPARE(lines.at(1), QStringLiteral("第 1 行：MAC位址錯誤「bad0」"));
+        QCOMPARE(lines.at(10), QStringLiteral("第 10 行：MAC位址錯誤「bad9」"));
+        QCOMPARE(lines.at(11), QStringLiteral("……另有 3 項"));
+    }
+
+    void cancelledOrUnreadable()
+    {
+        MainWindowFixture window(kSettings);
+        MenuWithItems menu(window);
+        ListFileActions::setNextFileName(QString());
+        menu.item("miImport")->trigger();
+        ListFileActions::setNextFileName(QString());
+        menu.item("miExport")->trigger();
+        QVERIFY(MessageBoxes::history().isEmpty());
+
+        QTemporaryDir dir;
+        ListFileActions::setNextFileName(dir.filePath(QStringLiteral("missing.csv")));
+        menu.item("miImport")->trigger();
+        QCOMPARE(shown(Kind::Message), QStringList());
+        QCOMPARE(shown(Kind::Error).size(), 1);
+        QVERIFY2(shown(Kind::Error).first().startsWith(QStringLiteral("Unable to read ")),
+                 qPrintable(shown(Kind::Error).first()));
+        QCOMPARE(entries(window.machines()), Bytes{"001A2B3C4D5E=Server ticked"});
+        QCOMPARE(window.readSettings(), kSettings);
+    }
+
+    void exportWritesTheList()
+    {
+        MainWindowFixture window(loopbackSettings({"001A2B3C4D5E=Server", "00E0AB123456=Lab, 2"},
+                                                  {"001A2B3C4D5E=1", "00E0AB123456=0"}));
+        MenuWithItems menu(window);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("out.csv"));
+        ListFileActions::setNextFileName(path);
+        menu.item("miExport")->trigger();
+        QCOMPARE(shown(Kind::Message), QStringList{QStringLiteral("已匯出 2 台電腦。")});
+        QCOMPARE(readFile(path), QByteArray("MAC,Name,Checked\r\n001A2B3C4D5E,Server,1\r\n"
+                                            "00E0AB123456,\"Lab, 2\",0\r\n"));
+
+        ListFileActions::setNextFileName(dir.filePath(QStringLiteral("no folder/out.csv")));
+        menu.item("miExport")->trigger();
+        QCOMPARE(shown(Kind::Error).size(), 1);
+        QVERIFY2(shown(Kind::Error).first().startsWith(QStringLiteral("Unable to write to ")),
+                 qPrintable(shown(Kind::Error).first()));
+    }
+};
+
+QTEST_MAIN(TestListFileActions)
+#include "tst_listfileactions.moc"
