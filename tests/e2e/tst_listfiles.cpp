@@ -189,6 +189,21 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(path));
     }
 
+    // The test's namespace has only loopback: the system's own table, read
+    // through the platform's interface, holds no machine.
+    void noNeighbours()
+    {
+        ArvaleRun arvale;
+        const QByteArray before = loopbackSettings({"001A2B3C4D5E=Server"}, {"001A2B3C4D5E=1"});
+        arvale.writeSettings(before);
+        const auto result = arvale.run({"--import-neighbours"});
+        QVERIFY(result.finished);
+        QCOMPARE(result.standardError, QByteArray());
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.standardOutput, QByteArray("0 added, 0 skipped (already in the list)\n"));
+        QCOMPARE(arvale.readSettings(), before);
+    }
+
     // Not alone: ordinary arguments, skipped as before; the run is a plain one.
     void notAloneIsNoCommand_data()
     {
