@@ -107,14 +107,17 @@ std::vector<Neighbour> NeighbourTable::readSystemTable()
         fail(errno);
 
     std::vector<Neighbour> neighbours;
-    std::array<char, 32768> buffer;
+    std::array<char, 65536> buffer;
     for (;;) {
-        const ssize_t received = ::recv(socket.fd(), buffer.data(), buffer.size(), 0);
+        // MSG_TRUNC: the datagram's whole size, so that a cut one is an error.
+        const ssize_t received = ::recv(socket.fd(), buffer.data(), buffer.size(), MSG_TRUNC);
         if (received < 0) {
             if (errno == EINTR)
                 continue;
             fail(errno);
         }
+        if (size_t(received) > buffer.size())
+            fail(EMSGSIZE);
         size_t at = 0;
         const auto size = size_t(received);
         while (at + sizeof(nlmsghdr) <= size) {
