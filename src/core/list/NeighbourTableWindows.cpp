@@ -1,17 +1,21 @@
-// Windows' IPv4 neighbour table, from the IP helper.
+// Windows' IPv4 neighbour table, from the IP helper (Vista and later).
+#if !defined(_WIN32_WINNT) || _WIN32_WINNT < 0x0600
+#undef _WIN32_WINNT
+#define _WIN32_WINNT 0x0600
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <winsock2.h>
+#include <ws2ipdef.h>
+#include <iphlpapi.h>
+#include <netioapi.h>
+
 #include "NeighbourTable.h"
 
 #include <QString>
 
 #include <stdexcept>
-
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <iphlpapi.h>
-#include <netioapi.h>
-#include <winsock2.h>
-#include <ws2ipdef.h>
 
 std::vector<Neighbour> NeighbourTable::readSystemTable()
 {
