@@ -225,7 +225,8 @@ private Q_SLOTS:
                 argument = QFile::encodeName(file);
         }
         arvale.writeSettings(loopbackSettings({"001A2B3C4D5E=Server"}, {"001A2B3C4D5E=1"}));
-        const auto result = arvale.run(arguments, ArvaleRun::Display::None);
+        // Headless, as on a server: the run ends as with /EXIT.
+        const auto result = arvale.run(arguments);
         QVERIFY(result.finished);
         QCOMPARE(result.exitCode, 0);
         QCOMPARE(result.standardOutput, QByteArray());
