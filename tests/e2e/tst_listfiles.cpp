@@ -109,6 +109,47 @@ private Q_SLOTS:
         QVERIFY(result.datagrams.isEmpty());
     }
 
+    // The list keeps the settings file's bytes: the system's 8-bit encoding,
+    // the ANSI code page on Windows. A name it cannot hold is reported with
+    // its line and left out, never written with stand-ins.
+    void namesInTheSystemsEncoding()
+    {
+        const QStringList names{QStringLiteral("實驗室"), QStringLiteral("Café")};
+        const Bytes macs{"00E0AB123456", "A0B1C2D3E4F5"};
+        QByteArray file = "MAC,Name\r\n";
+        QString report;
+        Bytes saved{"001A2B3C4D5E=Server"};
+        Bytes checks{"001A2B3C4D5E=0"};
+        int added = 0;
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            file += macs.at(i) + ',' + names.at(i).toUtf8() + "\r\n";
+            const QByteArray local = names.at(i).toLocal8Bit();
+            if (QString::fromLocal8Bit(local) == names.at(i)) {
+                saved << macs.at(i) + '=' + local;
+                checks << macs.at(i) + "=0";
+                ++added;
+            } else {
+                report += QStringLiteral("line %1: the name \"%2\" cannot be written in the "
+                                         "system's code page\n")
+                              .arg(i + 2)
+                              .arg(names.at(i));
+            }
+        }
+        report += QStringLiteral("%1 added, 0 skipped (already in the list), %2 not valid\n")
+                      .arg(added)
+                      .arg(names.size() - added);
+        ArvaleRun arvale;
+        arvale.writeSettings(loopbackSettings({"001A2B3C4D5E=Server"}, {"001A2B3C4D5E=0"}));
+        const QString path = QDir(arvale.folder()).filePath(QStringLiteral("names.csv"));
+        QVERIFY(writeFile(path, file));
+
+        const auto result = arvale.run({"--import", QFile::encodeName(path)});
+        QVERIFY(result.finished);
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.standardOutput, report.toLocal8Bit());
+        QCOMPARE(arvale.readSettings(), loopbackSettings(saved, checks, kSavedLast));
+    }
+
     // Read whole before the list changes: nothing is added, nothing written.
     void unreadableFileChangesNothing_data()
     {
