@@ -25,11 +25,6 @@ using Fault = MachineListFile::Fault;
 // A name server that does not answer holds an import no longer than this.
 constexpr int kNameWaitMs = 1000;
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("ListCommand", text);
-}
-
 // Texts of a list file are UTF-8; those of the list are the system's.
 QString problemText(const Problem& problem, bool fromList)
 {
@@ -37,19 +32,23 @@ QString problemText(const Problem& problem, bool fromList)
                                             : QString::fromUtf8(problem.text));
     switch (problem.fault) {
     case Fault::NoMac:
-        return tr("no MAC address");
+        return QCoreApplication::translate("ListCommand", "no MAC address");
     case Fault::BadMac:
-        return tr("invalid MAC address \"%1\"").arg(text);
+        return QCoreApplication::translate("ListCommand", "invalid MAC address \"%1\"").arg(text);
     case Fault::BadChecked:
-        return tr("invalid check mark \"%1\" (0 or 1)").arg(text);
+        return QCoreApplication::translate("ListCommand", "invalid check mark \"%1\" (0 or 1)")
+            .arg(text);
     case Fault::TooManyFields:
-        return tr("more fields than the header names");
+        return QCoreApplication::translate("ListCommand", "more fields than the header names");
     case Fault::BadQuotes:
-        return tr("a quoted field is not closed where it should be");
+        return QCoreApplication::translate("ListCommand",
+                                           "a quoted field is not closed where it should be");
     case Fault::LineBreak:
-        return tr("line break in the %1 field").arg(text);
+        return QCoreApplication::translate("ListCommand", "line break in the %1 field").arg(text);
     case Fault::NameNotInCodePage:
-        return tr("the name \"%1\" cannot be written in the system's code page").arg(text);
+        return QCoreApplication::translate(
+                   "ListCommand", "the name \"%1\" cannot be written in the system's code page")
+            .arg(text);
     }
     return QString();
 }
@@ -68,16 +67,20 @@ QString importReport(const MachineListTransfer::ImportResult& result, bool withL
     const std::vector<Problem>& problems = result.problems;
     QString report;
     for (const Problem& problem : problems) {
-        report += withLines ? tr("line %1: %2\n").arg(problem.line).arg(problemText(problem, false))
+        report += withLines ? QCoreApplication::translate("ListCommand", "line %1: %2\n")
+                                  .arg(problem.line)
+                                  .arg(problemText(problem, false))
                             : problemText(problem, false) + QLatin1Char('\n');
     }
     if (withLines)
-        report += tr("%1 added, %2 skipped (already in the list), %3 not valid\n")
+        report += QCoreApplication::translate(
+                      "ListCommand", "%1 added, %2 skipped (already in the list), %3 not valid\n")
                       .arg(result.added)
                       .arg(result.skipped)
                       .arg(problems.size());
     else
-        report += tr("%1 added, %2 skipped (already in the list)\n")
+        report += QCoreApplication::translate("ListCommand",
+                                              "%1 added, %2 skipped (already in the list)\n")
                       .arg(result.added)
                       .arg(result.skipped);
     return report;
@@ -122,9 +125,11 @@ int ListCommand::run(char* programName) const
             const MachineListTransfer::ExportResult result =
                 ListFiles::exportFile(session, pathOfArgument(m_file));
             for (const Problem& problem : result.problems)
-                report +=
-                    tr("entry %1 left out: %2\n").arg(problem.line).arg(problemText(problem, true));
-            report += tr("%1 exported\n").arg(result.exported);
+                report += QCoreApplication::translate("ListCommand", "entry %1 left out: %2\n")
+                              .arg(problem.line)
+                              .arg(problemText(problem, true));
+            report +=
+                QCoreApplication::translate("ListCommand", "%1 exported\n").arg(result.exported);
             break;
         }
         }
