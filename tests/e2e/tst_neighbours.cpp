@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QUdpSocket>
 
+#include <algorithm>
+
 #include <sys/mount.h>
 
 namespace {
@@ -114,11 +116,19 @@ private Q_SLOTS:
         QCOMPARE(result.standardError, QByteArray());
         QCOMPARE(result.exitCode, 0);
         QCOMPARE(result.standardOutput, QByteArray("2 added, 1 skipped (already in the list)\n"));
-        QCOMPARE(arvale.readSettings(),
-                 loopbackSettings(
-                     {"020000000009=lab", "020000000002=alpha.lab", "020000000003=10.250.0.3"},
-                     {"020000000009=1", "020000000002=0", "020000000003=0"},
-                     "Top=-1\r\nLeft=-1\r\nName=\r\nMac=\r\n"));
+        // Each new machine's address goes into [IpList], in the save's own order.
+        const QByteArray listed = loopbackSettings(
+            {"020000000009=lab", "020000000002=alpha.lab", "020000000003=10.250.0.3"},
+            {"020000000009=1", "020000000002=0", "020000000003=0"},
+            "Top=-1\r\nLeft=-1\r\nName=\r\nMac=\r\n");
+        const QByteArray saved = arvale.readSettings();
+        QVERIFY2(saved.startsWith(listed + "[IpList]\r\n"), saved.constData());
+        QList<QByteArray> addresses = saved.mid(listed.size() + 10).trimmed().split('\n');
+        for (QByteArray& line : addresses)
+            line = line.trimmed();
+        std::sort(addresses.begin(), addresses.end());
+        QCOMPARE(addresses,
+                 (QList<QByteArray>{"020000000002=10.250.0.2", "020000000003=10.250.0.3"}));
         QVERIFY(result.datagrams.isEmpty());
         bool asked = false;
         while (silent.hasPendingDatagrams())

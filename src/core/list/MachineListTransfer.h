@@ -7,6 +7,7 @@
 #include <vector>
 
 class MachineList;
+class MachineOptions;
 
 // Machines between the list, which keeps the settings file's bytes, and list
 // files, which are UTF-8.
@@ -21,9 +22,9 @@ public:
     };
     // Appends each record whose MAC part the list does not hold yet (in any
     // case), with the check mark the record has: unticked unless a Checked
-    // column ticks it. A name the list's encoding cannot hold is a problem of
-    // its line, and its record is left out.
-    static ImportResult append(MachineList& list,
+    // column ticks it, and its per-machine values. A name or value the list's
+    // encoding cannot hold is a problem of its line, and its record is left out.
+    static ImportResult append(MachineList& list, MachineOptions& options,
                                const std::vector<MachineListFile::Record>& records);
 
     struct ExportResult
@@ -33,5 +34,6 @@ public:
         // Entries left out; a problem's line is the entry's place, from 1.
         std::vector<MachineListFile::Problem> problems;
     };
-    static ExportResult exportCsv(const MachineList& list);
+    // The per-machine columns only when some machine has such a value.
+    static ExportResult exportCsv(const MachineList& list, const MachineOptions& options);
 };

@@ -19,7 +19,7 @@ MachineListTransfer::ImportResult appendAndSave(Session& session,
                                                 bool eventPasses)
 {
     MachineListTransfer::ImportResult result =
-        MachineListTransfer::append(session.machines(), records);
+        MachineListTransfer::append(session.machines(), session.machineOptions(), records);
     if (result.added > 0)
         session.save(eventPasses ? Session::Events::Pass : Session::Events::Hold);
     return result;
@@ -63,7 +63,8 @@ MachineListTransfer::ImportResult ListFiles::importNeighbours(Session& session, 
 MachineListTransfer::ExportResult ListFiles::exportFile(const Session& session,
                                                         const std::filesystem::path& file)
 {
-    MachineListTransfer::ExportResult result = MachineListTransfer::exportCsv(session.machines());
+    MachineListTransfer::ExportResult result =
+        MachineListTransfer::exportCsv(session.machines(), session.machineOptions());
     ProfileStorage::replace(file, result.csv);
     return result;
 }

@@ -18,7 +18,7 @@ namespace ListFiles {
 MachineListTransfer::ImportResult importFile(Session& session, const std::filesystem::path& file,
                                              bool eventPasses);
 // Names by reverse lookup, each waited for at most nameWaitMs; the IP
-// address where there is none.
+// address where there is none. Each machine's address goes into [IpList].
 MachineListTransfer::ImportResult importNeighbours(Session& session, int nameWaitMs,
                                                    bool eventPasses);
 // Writes the file whole, atomically; "Unable to write to <full path>: <reason>".

@@ -3,6 +3,7 @@
 #include "core/list/MachineList.h"
 #include "core/list/MachineListFile.h"
 #include "core/list/MachineListTransfer.h"
+#include "core/list/MachineOptions.h"
 
 #include <QTest>
 
@@ -260,6 +261,7 @@ void TestMachineListFile::writtenCsvReadsBack()
 void TestMachineListFile::appendSkipsKnownMachines()
 {
     MachineList list;
+    MachineOptions options;
     list.appendEntry(MachineEntry{"001a2b3c4d5e", "typed in lower case", true});
     const MachineListFile file = MachineListFile::read("MAC,Name,Checked\n"
                                                        "00:1A:2B:3C:4D:5E,known,0\n"
@@ -268,7 +270,7 @@ void TestMachineListFile::appendSkipsKnownMachines()
                                                        "00-e0-ab-12-34-56,again,0\n"
                                                        "A0B1C2D3E4F5,other,0\n");
     const MachineListTransfer::ImportResult result =
-        MachineListTransfer::append(list, file.records());
+        MachineListTransfer::append(list, options, file.records());
     QCOMPARE(result.added, 2);
     QCOMPARE(result.skipped, 2);
     QCOMPARE(describe(result.problems), Bytes{});
@@ -290,16 +292,18 @@ void TestMachineListFile::namesTheListCannotHold()
 {
     QFETCH(QByteArray, name);
     MachineList list;
+    MachineOptions options;
     MachineListFile::Record record;
     record.line = 7;
     record.mac = "001A2B3C4D5E";
     record.name = name;
-    const MachineListTransfer::ImportResult result = MachineListTransfer::append(list, {record});
+    const MachineListTransfer::ImportResult result =
+        MachineListTransfer::append(list, options, {record});
     if (const std::optional<QByteArray> local = localName(name)) {
         QCOMPARE(entries(list), Bytes{"001A2B3C4D5E=" + *local});
         QCOMPARE(describe(result.problems), Bytes{});
         // And out again as it came in.
-        QCOMPARE(MachineListTransfer::exportCsv(list).csv,
+        QCOMPARE(MachineListTransfer::exportCsv(list, options).csv,
                  "MAC,Name,Checked\r\n001A2B3C4D5E," + name + ",0\r\n");
     } else {
         QCOMPARE(result.added, 0);
@@ -311,19 +315,31 @@ void TestMachineListFile::namesTheListCannotHold()
 void TestMachineListFile::exportThenImportGivesTheSameList()
 {
     MachineList list;
+    MachineOptions options;
     list.appendEntry(MachineEntry{"001A2B3C4D5E", "Server", true});
     list.appendEntry(MachineEntry{"00E0AB123456", "Lab, \"room\" 2", false});
     list.appendEntry(MachineEntry{"A0B1C2D3E4F5", "", true});
     list.appendEntry(MachineEntry{"0A0B0C0D0E0F", "a=b", false});
-    const MachineListTransfer::ExportResult out = MachineListTransfer::exportCsv(list);
+    options.setValue(MachineOption::Host, "001A2B3C4D5E", "127.0.0.1");
+    options.setValue(MachineOption::Port, "001A2B3C4D5E", "9");
+    options.setValue(MachineOption::Password, "00E0AB123456", "a1b2c3d4e5f6");
+    options.setValue(MachineOption::Ip, "A0B1C2D3E4F5", "10.250.0.2");
+    const MachineListTransfer::ExportResult out = MachineListTransfer::exportCsv(list, options);
     QCOMPARE(out.exported, 4);
     QCOMPARE(describe(out.problems), Bytes{});
 
     MachineList copy;
+    MachineOptions copyOptions;
     const MachineListTransfer::ImportResult in =
-        MachineListTransfer::append(copy, MachineListFile::read(out.csv).records());
+        MachineListTransfer::append(copy, copyOptions, MachineListFile::read(out.csv).records());
     QCOMPARE(in.added, 4);
     QCOMPARE(entries(copy), entries(list));
+    for (int i = 0; i < list.entryCount(); ++i) {
+        for (const MachineOption option : MachineOptions::kAll) {
+            const QByteArray mac = list.entry(i).mac;
+            QCOMPARE(copyOptions.value(option, mac), options.value(option, mac));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestMachineListFile)
