@@ -2,6 +2,7 @@
 
 #include "Fonts.h"
 #include "HelpWindow.h"
+#include "ListFileActions.h"
 #include "MachineListView.h"
 #include "MachinePropertiesDialog.h"
 #include "MachineStatusMarks.h"
@@ -147,6 +148,7 @@ MainWindow::MainWindow(Session& session, QWidget* parent) : QWidget(parent), m_s
     const LastState& last = m_session.lastState();
     move(last.left, last.top);
     showSessionTexts();
+    m_listFiles = new ListFileActions(m_session, this);
     connectHandlers();
     // Opt-in: a list without addresses looks and costs as it always did.
     if (m_session.hasMachineAddresses())
@@ -296,6 +298,8 @@ QMenu* MainWindow::contextMenuFor(int row)
         if (row < m_session.machines().entryCount() && m_session.machines().entry(row).mac == mac)
             guarded([this, row] { showProperties(row); });
     });
+    menu->addSeparator();
+    m_listFiles->addTo(menu);
     return menu;
 }
 

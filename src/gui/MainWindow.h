@@ -21,6 +21,7 @@
 #include <QWidget>
 
 class HelpWindow;
+class ListFileActions;
 class MachineListView;
 class MachineStatusMarks;
 class Panel;
@@ -43,8 +44,8 @@ public:
     void setVisible(bool visible) override;
 
     // The list's context menu (pmList) for the entry in that row, -1 for
-    // none: the entry's properties (miProperties). The caller shows it; it
-    // goes once closed.
+    // none: the entry's properties (miProperties), then the list's import
+    // and export (miImport, miExport). The caller shows it; it goes once closed.
     QMenu* contextMenuFor(int row);
 
 protected:
@@ -74,6 +75,7 @@ private:
 
     Session& m_session;
     HelpWindow* m_help = nullptr; // made when first asked for
+    ListFileActions* m_listFiles = nullptr;
     bool m_placed = false;
     MachineStatusMarks* m_statusMarks = nullptr; // only where an entry has an address
 

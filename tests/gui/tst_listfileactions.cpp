@@ -50,17 +50,16 @@ QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
 }
 
-// The menu as the list's context menu carries the items.
+// The list's own context menu, opened where no entry is.
 struct MenuWithItems
 {
-    explicit MenuWithItems(MainWindowFixture& window) : actions(window.session(), window.window())
-    {
-        actions.addTo(&menu);
-    }
-    QAction* item(const char* name) const { return menu.findChild<QAction*>(QLatin1String(name)); }
+    explicit MenuWithItems(MainWindowFixture& window, int row = -1)
+        : menu(window->contextMenuFor(row))
+    {}
+    ~MenuWithItems() { delete menu; }
+    QAction* item(const char* name) const { return menu->findChild<QAction*>(QLatin1String(name)); }
 
-    QMenu menu;
-    ListFileActions actions;
+    QMenu* menu;
 };
 
 } // namespace
@@ -70,14 +69,31 @@ class TestListFileActions : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Under an entry and where there is none alike, after the entry's own item.
+    void itemsInTheMenu_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::newRow("on an entry") << 0;
+        QTest::newRow("where no entry is") << -1;
+    }
+
     void itemsInTheMenu()
     {
+        QFETCH(int, row);
         MainWindowFixture window(kSettings);
-        MenuWithItems menu(window);
-        QVERIFY(menu.item("miImport"));
-        QVERIFY(menu.item("miExport"));
-        QCOMPARE(menu.item("miImport")->text(), QStringLiteral("匯入清單…"));
-        QCOMPARE(menu.item("miExport")->text(), QStringLiteral("匯出清單…"));
+        MenuWithItems menu(window, row);
+        QCOMPARE(menu.menu->objectName(), QStringLiteral("pmList"));
+        QStringList names;
+        for (const QAction* action : menu.menu->actions()) {
+            if (!action->isSeparator())
+                names << action->objectName();
+        }
+        QCOMPARE(names, (QStringList{QStringLiteral("miProperties"), QStringLiteral("miImport"),
+                                     QStringLiteral("miExport")}));
+        QVERIFY(menu.item("miImport")->isEnabled());
+        QVERIFY(menu.item("miExport")->isEnabled());
+        QCOMPARE(menu.item("miImport")->text(), QStringLiteral("匯入清單..."));
+        QCOMPARE(menu.item("miExport")->text(), QStringLiteral("匯出清單..."));
     }
 
     void import_data()
