@@ -2,35 +2,30 @@
 
 namespace {
 
-QByteArray lowerAscii(QByteArrayView text)
+// Valid only while `text` lives: for lookups, which then allocate nothing.
+QByteArray borrowed(QByteArrayView text)
 {
-    QByteArray lower = text.toByteArray();
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c + 0x20);
-    }
-    return lower;
+    return QByteArray::fromRawData(text.data(), text.size());
 }
 
 } // namespace
 
 QByteArray MachineOptions::value(MachineOption option, QByteArrayView macPart) const
 {
-    const QHash<QByteArray, QByteArray>& values = m_values[slot(option)];
+    const QHash<Key, QByteArray>& values = m_values[slot(option)];
     if (values.isEmpty())
         return QByteArray();
-    return values.value(lowerAscii(macPart));
+    return values.value(Key{borrowed(macPart)});
 }
 
 void MachineOptions::setValue(MachineOption option, const QByteArray& macPart,
                               const QByteArray& value)
 {
-    const QByteArray key = lowerAscii(macPart);
     if (value.isEmpty())
-        m_values[slot(option)].remove(key);
+        m_values[slot(option)].remove(Key{macPart});
     else
-        m_values[slot(option)].insert(key, value);
-    m_changed[slot(option)].insert(key, macPart);
+        m_values[slot(option)].insert(Key{macPart}, value);
+    m_changed[slot(option)].insert(Key{macPart}, macPart);
 }
 
 void MachineOptions::removeMachine(const QByteArray& macPart)
@@ -52,19 +47,25 @@ void MachineOptions::clear()
     }
 }
 
+void MachineOptions::reserve(MachineOption option, qsizetype count)
+{
+    m_values[slot(option)].reserve(count);
+}
+
 void MachineOptions::loadValue(MachineOption option, QByteArrayView macPart, QByteArrayView value)
 {
-    QHash<QByteArray, QByteArray>& values = m_values[slot(option)];
-    const QByteArray key = lowerAscii(macPart);
-    if (!values.contains(key))
-        values.insert(key, value.isEmpty() ? QByteArray("") : value.toByteArray());
+    QHash<Key, QByteArray>& values = m_values[slot(option)];
+    // The stored key must own its bytes: the file's go once the load is done.
+    if (!values.contains(Key{borrowed(macPart)}))
+        values.insert(Key{macPart.toByteArray()},
+                      value.isEmpty() ? QByteArray("") : value.toByteArray());
 }
 
 void MachineOptions::visitChanges(const ChangeVisitor& visit) const
 {
     for (const MachineOption option : kAll) {
-        const QHash<QByteArray, QByteArray>& values = m_values[slot(option)];
-        const QHash<QByteArray, QByteArray>& changed = m_changed[slot(option)];
+        const QHash<Key, QByteArray>& values = m_values[slot(option)];
+        const QHash<Key, QByteArray>& changed = m_changed[slot(option)];
         for (auto it = changed.cbegin(); it != changed.cend(); ++it)
             visit(option, it.value(), values.value(it.key()));
     }

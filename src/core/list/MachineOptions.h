@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/settings/NameIndex.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
@@ -48,12 +50,25 @@ public:
                                              const QByteArray& value)>;
     void visitChanges(const ChangeVisitor& visit) const;
 
+    // For the load: room for this many values of the option, so that a long
+    // section fills its hash without rehashing.
+    void reserve(MachineOption option, qsizetype count);
+
 private:
     static constexpr int kOptionCount = 4;
     static int slot(MachineOption option) { return static_cast<int>(option); }
 
-    // By lower-cased MAC part.
-    std::array<QHash<QByteArray, QByteArray>, kOptionCount> m_values;
-    // Lower-cased MAC part -> the MAC part as the change named it.
-    std::array<QHash<QByteArray, QByteArray>, kOptionCount> m_changed;
+    // A MAC part that hashes and compares without regard to ASCII case, so
+    // that no lower-cased copy is made per key, and a lookup can wrap the
+    // caller's bytes without copying them.
+    struct Key
+    {
+        QByteArray text;
+        friend bool operator==(const Key& a, const Key& b) { return sameName(a.text, b.text); }
+        friend size_t qHash(const Key& key, size_t seed) { return nameHash(key.text) ^ seed; }
+    };
+
+    std::array<QHash<Key, QByteArray>, kOptionCount> m_values;
+    // -> the MAC part as the last change named it.
+    std::array<QHash<Key, QByteArray>, kOptionCount> m_changed;
 };

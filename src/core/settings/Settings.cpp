@@ -115,7 +115,14 @@ LastState loadSettings(const std::filesystem::path& iniFileName, MachineList& li
     }
     options.clear();
     for (const MachineOption option : MachineOptions::kAll) {
+        // Room for an option of every entry once the section shows it has
+        // any: such sections name the list's entries.
+        bool reserved = false;
         file.readSection(sectionOf(option), [&](QByteArrayView key, QByteArrayView value) {
+            if (!reserved) {
+                options.reserve(option, list.entryCount());
+                reserved = true;
+            }
             options.loadValue(option, key, value);
         });
     }
