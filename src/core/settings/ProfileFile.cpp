@@ -38,7 +38,7 @@ QByteArray ProfileFile::readString(const QByteArray& section, const QByteArray& 
 {
     const Section* s = m_lines.findSection(section);
     const Line* line = s ? m_lines.findKey(*s, key) : nullptr;
-    return line ? ProfileLines::valueOf(m_lines.text(*line)).toByteArray() : defaultValue;
+    return line ? m_lines.valueOf(*line).toByteArray() : defaultValue;
 }
 
 int ProfileFile::readInteger(const QByteArray& section, const QByteArray& key,
@@ -48,7 +48,7 @@ int ProfileFile::readInteger(const QByteArray& section, const QByteArray& key,
     const Line* line = s ? m_lines.findKey(*s, key) : nullptr;
     int value = defaultValue;
     if (line) {
-        parseProfileInteger(ProfileLines::valueOf(m_lines.text(*line)), &value);
+        parseProfileInteger(m_lines.valueOf(*line), &value);
     }
     return value;
 }
@@ -67,13 +67,28 @@ void ProfileFile::readSection(
     if (!s) {
         return;
     }
+    m_lines.indexSection(*s);
     for (const Line& line : s->lines) {
         if (line.kind != Kind::Key || line.deleted) {
             continue;
         }
-        const QByteArrayView key = ProfileLines::keyOf(m_lines.text(line));
+        const QByteArrayView key = m_lines.keyOf(line);
         const Line* reads = line.shadowed ? m_lines.findKey(*s, key) : &line;
-        visit(key, ProfileLines::valueOf(m_lines.text(*reads)));
+        visit(key, m_lines.valueOf(*reads));
+    }
+}
+
+void ProfileFile::readSectionLines(
+    const QByteArray& section,
+    const std::function<void(QByteArrayView key, QByteArrayView value)>& visit) const
+{
+    const Section* s = m_lines.findSection(section);
+    if (!s) {
+        return;
+    }
+    for (const Line& line : s->lines) {
+        if (line.kind == Kind::Key && !line.deleted)
+            visit(m_lines.keyOf(line), m_lines.valueOf(line));
     }
 }
 
@@ -95,7 +110,7 @@ void ProfileFile::writeString(const QByteArray& section, const QByteArray& key,
     if (const int index = m_lines.lineOf(*s, key); index >= 0) {
         Line& line = s->lines[static_cast<size_t>(index)];
         const QByteArrayView old = m_lines.text(line);
-        const qsizetype valueStart = old.indexOf('=') + 1;
+        const qsizetype valueStart = line.equals + 1;
         if (old.sliced(valueStart) == QByteArrayView(value)) {
             return;
         }

@@ -38,6 +38,8 @@ public:
     explicit ProfileFile(const std::filesystem::path& path, Mode mode = ForReading);
 
     const std::filesystem::path& path() const { return m_path; }
+    // The bytes as read: the views that reads give point into them.
+    const QByteArray& bytesRead() const { return m_lines.bytesRead(); }
 
     QByteArray readString(const QByteArray& section, const QByteArray& key,
                           const QByteArray& defaultValue) const;
@@ -48,6 +50,13 @@ public:
     void
     readSection(const QByteArray& section,
                 const std::function<void(QByteArrayView key, QByteArrayView value)>& visit) const;
+
+    // Every key line of the section in the order of the lines, a key's later
+    // lines too, each with its own value: for a caller that keeps the first
+    // of each key itself, so that the section needs no index.
+    void readSectionLines(
+        const QByteArray& section,
+        const std::function<void(QByteArrayView key, QByteArrayView value)>& visit) const;
 
     void writeString(const QByteArray& section, const QByteArray& key, const QByteArray& value);
     void writeInteger(const QByteArray& section, const QByteArray& key, int value);

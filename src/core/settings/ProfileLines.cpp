@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -33,7 +34,16 @@ QByteArrayView eolBytes(Eol eol)
     return {};
 }
 
-Kind classify(QByteArrayView text)
+// memchr, not QByteArrayView::indexOf: a load looks for the '=' of every line.
+qsizetype indexOfByte(QByteArrayView text, char c)
+{
+    if (text.isEmpty())
+        return -1;
+    const void* found = std::memchr(text.data(), c, static_cast<size_t>(text.size()));
+    return found ? static_cast<const char*>(found) - text.data() : -1;
+}
+
+Kind classify(QByteArrayView text, int* equals)
 {
     qsizetype i = 0;
     while (i < text.size() && isBlank(text[i])) {
@@ -48,7 +58,9 @@ Kind classify(QByteArrayView text)
     if (text[i] == ';') {
         return Kind::Other;
     }
-    return text.indexOf('=') >= 0 ? Kind::Key : Kind::Other;
+    const qsizetype at = indexOfByte(text, '=');
+    *equals = static_cast<int>(at);
+    return at >= 0 ? Kind::Key : Kind::Other;
 }
 
 } // namespace
@@ -68,12 +80,17 @@ QByteArrayView ProfileLines::trimmed(QByteArrayView v)
 
 QByteArrayView ProfileLines::keyOf(QByteArrayView text)
 {
-    return trimmed(text.first(text.indexOf('=')));
+    return trimmed(text.first(indexOfByte(text, '=')));
 }
 
 QByteArrayView ProfileLines::valueOf(QByteArrayView text)
 {
-    QByteArrayView value = trimmed(text.sliced(text.indexOf('=') + 1));
+    return valueText(text.sliced(indexOfByte(text, '=') + 1));
+}
+
+QByteArrayView ProfileLines::valueText(QByteArrayView afterEquals)
+{
+    QByteArrayView value = trimmed(afterEquals);
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
         value.back() == value.front()) {
         value = value.sliced(1, value.size() - 2);
@@ -102,6 +119,8 @@ void ProfileLines::setText(Line& line, QByteArrayView text)
     line.length = static_cast<int>(text.size());
     line.stored = true;
     m_store.append(text);
+    if (line.kind == Kind::Key)
+        line.equals = static_cast<int>(indexOfByte(text, '='));
 }
 
 ProfileLines::Line ProfileLines::newLine(QByteArrayView text, Kind kind)
@@ -115,12 +134,21 @@ ProfileLines::Line ProfileLines::newLine(QByteArrayView text, Kind kind)
 
 QByteArrayView ProfileLines::sectionName(int index) const
 {
-    return sectionNameOf(text(m_sections[static_cast<size_t>(index)].lines.front()));
+    const Section& section = m_sections[static_cast<size_t>(index)];
+    return text(section.lines.front()).sliced(section.nameStart, section.nameLength);
+}
+
+void ProfileLines::placeName(Section& section) const
+{
+    const QByteArrayView header = text(section.lines.front());
+    const QByteArrayView name = sectionNameOf(header);
+    section.nameStart = static_cast<int>(name.data() - header.data());
+    section.nameLength = static_cast<int>(name.size());
 }
 
 QByteArrayView ProfileLines::keyName(const Section& section, int index) const
 {
-    return keyOf(text(section.lines[static_cast<size_t>(index)]));
+    return keyOf(section.lines[static_cast<size_t>(index)]);
 }
 
 const ProfileLines::Section* ProfileLines::findSection(QByteArrayView name) const
@@ -138,6 +166,7 @@ ProfileLines::Section* ProfileLines::findSection(QByteArrayView name)
 
 qsizetype ProfileLines::keySlot(const Section& section, QByteArrayView key) const
 {
+    indexSection(section);
     key = trimmed(key);
     return section.keys.find(key, nameHash(key),
                              [this, &section](int index) { return keyName(section, index); });
@@ -145,13 +174,14 @@ qsizetype ProfileLines::keySlot(const Section& section, QByteArrayView key) cons
 
 int ProfileLines::lineOf(const Section& section, QByteArrayView key) const
 {
+    indexSection(section);
     key = trimmed(key);
     const size_t next = static_cast<size_t>(section.hint + 1);
     if (next < section.lines.size()) {
         const Line& line = section.lines[next];
         // Only the first line of a key is what the index would give.
         if (line.kind == Kind::Key && !line.deleted && !line.shadowed &&
-            sameName(keyOf(text(line)), key)) {
+            sameName(keyOf(line), key)) {
             section.hint = static_cast<int>(next);
             return section.hint;
         }
@@ -176,6 +206,8 @@ ProfileLines::Section& ProfileLines::addSection(QByteArray header)
     const int index = static_cast<int>(m_sections.size());
     m_sections.emplace_back();
     m_sections.back().lines.push_back(newLine(std::move(header), Kind::Header));
+    m_sections.back().indexed = true; // no keys yet
+    placeName(m_sections.back());
     m_sectionIndex.insert(index, nameHash(sectionName(index)));
     return m_sections.back();
 }
@@ -213,7 +245,7 @@ QByteArray ProfileLines::bytes() const
     return out;
 }
 
-void ProfileLines::indexKey(Section& section, int lineIndex, quint32 hash)
+void ProfileLines::indexKey(const Section& section, int lineIndex, quint32 hash) const
 {
     const QByteArrayView key = keyName(section, lineIndex);
     const qsizetype slot = section.keys.find(
@@ -222,8 +254,8 @@ void ProfileLines::indexKey(Section& section, int lineIndex, quint32 hash)
         section.keys.insert(lineIndex, hash);
         return;
     }
-    Line& first = section.lines[static_cast<size_t>(section.keys.entryAt(slot))];
-    Line& last =
+    const Line& first = section.lines[static_cast<size_t>(section.keys.entryAt(slot))];
+    const Line& last =
         first.lastDuplicate >= 0 ? section.lines[static_cast<size_t>(first.lastDuplicate)] : first;
     last.nextDuplicate = lineIndex;
     first.lastDuplicate = lineIndex;
@@ -260,11 +292,21 @@ void ProfileLines::parse()
     const char* data = m_bytes.constData();
     const qsizetype size = m_bytes.size();
     qsizetype pos = 0;
-    while (pos < size) {
-        qsizetype end = pos;
-        while (end < size && data[end] != '\r' && data[end] != '\n') {
-            ++end;
+    // Where the next LF and the next CR are, each found once: a file with
+    // only one kind of line end is not searched to its end for the other at
+    // every line.
+    qsizetype nextLf = -1;
+    qsizetype nextCr = -1;
+    const auto next = [&](char c, qsizetype& at) {
+        if (at < pos) {
+            const void* found = std::memchr(data + pos, c, static_cast<size_t>(size - pos));
+            at = found ? static_cast<const char*>(found) - data : size;
         }
+        return at;
+    };
+    while (pos < size) {
+        // A line ends at LF, CR LF or a lone CR.
+        const qsizetype end = std::min(next('\n', nextLf), next('\r', nextCr));
         Line line;
         line.offset = static_cast<int>(pos);
         line.length = static_cast<int>(end - pos);
@@ -282,12 +324,13 @@ void ProfileLines::parse()
             pos = end + 1;
         }
 
-        line.kind = classify(text(line));
+        line.kind = classify(text(line), &line.equals);
         if (line.kind == Kind::Header) {
             finishSection(m_sections.back());
             const int index = static_cast<int>(m_sections.size());
             m_sections.emplace_back();
             m_sections.back().lines.push_back(line);
+            placeName(m_sections.back());
             const QByteArrayView name = sectionName(index);
             const quint32 hash = nameHash(name);
             if (m_sectionIndex.find(name, hash, [this](int i) { return sectionName(i); }) < 0) {
@@ -300,30 +343,33 @@ void ProfileLines::parse()
     finishSection(m_sections.back());
 }
 
-// Indexed once the section is complete, so that the index is made at its
-// full size once.
 void ProfileLines::finishSection(Section& section)
 {
-    // Keys before the first header belong to no section.
-    if (&section != &m_sections.front()) {
-        // Hashes first, then the insertions with the slots fetched ahead:
-        // the index is larger than the cache once the file is large.
-        std::vector<std::pair<int, quint32>> keys;
-        for (size_t i = 0; i < section.lines.size(); ++i) {
-            if (section.lines[i].kind == Kind::Key) {
-                keys.emplace_back(static_cast<int>(i), nameHash(keyOf(text(section.lines[i]))));
-            }
-        }
-        if (!keys.empty()) {
-            section.keys.reserve(keys.size());
-        }
-        constexpr size_t kAhead = 8;
-        for (size_t i = 0; i < keys.size(); ++i) {
-            if (i + kAhead < keys.size()) {
-                section.keys.prefetch(keys[i + kAhead].second);
-            }
-            indexKey(section, keys[i].first, keys[i].second);
-        }
-    }
+    // Keys before the first header belong to no section: never looked up.
+    if (&section == &m_sections.front())
+        section.indexed = true;
     splitTail(section);
+}
+
+// Made at the section's full size at once, on its first lookup.
+void ProfileLines::indexSection(const Section& section) const
+{
+    if (section.indexed)
+        return;
+    section.indexed = true;
+    // Hashes first, then the insertions with the slots fetched ahead: the
+    // index is larger than the cache once the file is large.
+    std::vector<std::pair<int, quint32>> keys;
+    for (size_t i = 0; i < section.lines.size(); ++i) {
+        if (section.lines[i].kind == Kind::Key)
+            keys.emplace_back(static_cast<int>(i), nameHash(keyOf(section.lines[i])));
+    }
+    if (!keys.empty())
+        section.keys.reserve(keys.size());
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (i + kAhead < keys.size())
+            section.keys.prefetch(keys[i + kAhead].second);
+        indexKey(section, keys[i].first, keys[i].second);
+    }
 }

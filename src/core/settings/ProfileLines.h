@@ -33,13 +33,15 @@ public:
     {
         qsizetype offset = 0; // into the bytes read, or into the store when `stored`
         int length = 0;
-        int nextDuplicate = -1; // next line of the section with the same key
-        int lastDuplicate = -1; // on the first line of a key: the last such line
+        // Set when the section's index is made (see Section::indexed).
+        mutable int nextDuplicate = -1; // next line of the section with the same key
+        mutable int lastDuplicate = -1; // on the first line of a key: the last such line
         Eol eol = Eol::CrLf;
         Kind kind = Kind::Other;
         bool deleted = false;
-        bool shadowed = false; // an earlier line has the same key: reads never see this one
-        bool stored = false;   // rewritten or new
+        mutable bool shadowed = false; // an earlier line has the same key: reads never see this one
+        bool stored = false;           // rewritten or new
+        int equals = -1;               // where a key line's first '=' is
     };
 
     // A section's lines up to where a new key goes, and the lines after that
@@ -48,7 +50,13 @@ public:
     {
         std::vector<Line> lines; // the header line first, except in the preamble
         std::vector<Line> tail;
-        NameIndex keys;
+        // Made on the first lookup: a save touches a few sections of a file
+        // that may hold many, and a walk over the lines in order needs none.
+        mutable NameIndex keys;
+        mutable bool indexed = false;
+        // The name within the header line's text, found once.
+        int nameStart = 0;
+        int nameLength = 0;
         // The line last found. The load and the save look keys up in the order
         // of their lines, so the next line is tried before the index: a probe of
         // the index is a cache miss once the file is large.
@@ -66,9 +74,19 @@ public:
     void setText(Line& line, QByteArrayView text);
     Line newLine(QByteArrayView text, Kind kind);
 
+    // The key and the value of a key line (as keyOf and valueOf of its text).
+    QByteArrayView keyOf(const Line& line) const { return trimmed(text(line).first(line.equals)); }
+    QByteArrayView valueOf(const Line& line) const
+    {
+        return valueText(text(line).sliced(line.equals + 1));
+    }
+
     // The first section of that name, or null.
     Section* findSection(QByteArrayView name);
     const Section* findSection(QByteArrayView name) const;
+    // Makes the section's index of keys, if not made yet; the lookups below
+    // do so themselves.
+    void indexSection(const Section& section) const;
     // The index of the line that reads of the key see, or -1.
     int lineOf(const Section& section, QByteArrayView key) const;
     const Line* findKey(const Section& section, QByteArrayView key) const;
@@ -79,6 +97,7 @@ public:
     Section& addSection(QByteArray header);
     Line* lastLineOfFile();
 
+    const QByteArray& bytesRead() const { return m_bytes; }
     // The whole file as it now stands.
     QByteArray bytes() const;
 
@@ -88,13 +107,16 @@ public:
     // Blanks around, one pair of matching quotes and all beyond 2047 bytes dropped.
     static QByteArrayView valueOf(QByteArrayView text);
     static QByteArrayView sectionNameOf(QByteArrayView header);
+    // The value's rule applied to the text after the '='.
+    static QByteArrayView valueText(QByteArrayView afterEquals);
 
 private:
     void parse();
     void finishSection(Section& section);
-    void indexKey(Section& section, int lineIndex, quint32 hash);
+    void indexKey(const Section& section, int lineIndex, quint32 hash) const;
     static void splitTail(Section& section);
     QByteArrayView sectionName(int index) const;
+    void placeName(Section& section) const;
     QByteArrayView keyName(const Section& section, int index) const;
 
     QByteArray m_bytes;
