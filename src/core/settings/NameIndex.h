@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 // Names of sections and keys match without regard to ASCII case; bytes above
@@ -16,12 +17,27 @@ inline char foldNameByte(char c)
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
 }
 
+// Eight bytes a step, each with bit 0x20 set: names that differ only in the
+// case of ASCII letters hash alike (so do a few others, which costs only a
+// comparison). Keys are hashed at every load and lookup.
 inline quint32 nameHash(QByteArrayView name)
 {
-    std::uint64_t h = 14695981039346656037ull; // FNV-1a
-    for (const char c : name) {
-        h ^= static_cast<unsigned char>(foldNameByte(c));
-        h *= 1099511628211ull;
+    constexpr std::uint64_t kFold = 0x2020202020202020ull;
+    constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    std::uint64_t h = static_cast<std::uint64_t>(name.size()) * kMul;
+    const char* p = name.data();
+    qsizetype left = name.size();
+    for (; left >= 8; p += 8, left -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        h = (h ^ (word | kFold)) * kMul;
+        h ^= h >> 29;
+    }
+    if (left > 0) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, p, static_cast<size_t>(left));
+        h = (h ^ (word | kFold)) * kMul;
+        h ^= h >> 29;
     }
     return static_cast<quint32>(h ^ (h >> 32));
 }
@@ -30,6 +46,10 @@ inline bool sameName(QByteArrayView a, QByteArrayView b)
 {
     if (a.size() != b.size()) {
         return false;
+    }
+    // Most names are looked up as they are spelled in the file.
+    if (a.isEmpty() || std::memcmp(a.data(), b.data(), static_cast<size_t>(a.size())) == 0) {
+        return true;
     }
     for (qsizetype i = 0; i < a.size(); ++i) {
         if (foldNameByte(a[i]) != foldNameByte(b[i])) {
