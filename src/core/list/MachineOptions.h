@@ -8,6 +8,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 // A machine's own settings beside the list, each in a section of its own keyed
 // by the entry's MAC part as [CheckList] is: [HostList], [PortList],
@@ -43,8 +44,10 @@ public:
     // For the load: forgets every value and change.
     void clear();
     // For the load: a value as the file holds it. The first of a key counts,
-    // as for every read of the file; it is no change.
-    void loadValue(MachineOption option, QByteArrayView macPart, QByteArrayView value);
+    // as for every read of the file; it is no change. Views into `source`
+    // (the file's bytes) are kept as parts of it rather than copied.
+    void loadValue(MachineOption option, QByteArrayView macPart, QByteArrayView value,
+                   const QByteArray& source = QByteArray());
     // For the save: every key this run changed, with its value (null: gone).
     using ChangeVisitor = std::function<void(MachineOption option, const QByteArray& macPart,
                                              const QByteArray& value)>;
@@ -68,7 +71,22 @@ private:
         friend size_t qHash(const Key& key, size_t seed) { return nameHash(key.text) ^ seed; }
     };
 
-    std::array<QHash<Key, QByteArray>, kOptionCount> m_values;
+    // The values of one option: a flat list indexed by MAC part, as the
+    // file's keys are, since a load of a long list fills it at once.
+    struct Item
+    {
+        QByteArray macPart;
+        QByteArray value;
+    };
+    struct Values
+    {
+        std::vector<Item> items; // removed ones stay, out of the index
+        NameIndex index;
+        qsizetype count = 0;
+    };
+    static qsizetype find(const Values& values, QByteArrayView macPart, quint32 hash);
+
+    std::array<Values, kOptionCount> m_values;
     // -> the MAC part as the last change named it.
     std::array<QHash<Key, QByteArray>, kOptionCount> m_changed;
 };

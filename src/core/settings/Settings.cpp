@@ -118,12 +118,13 @@ LastState loadSettings(const std::filesystem::path& iniFileName, MachineList& li
         // Room for an option of every entry once the section shows it has
         // any: such sections name the list's entries.
         bool reserved = false;
-        file.readSection(sectionOf(option), [&](QByteArrayView key, QByteArrayView value) {
+        // The store keeps the first line of a key, as reads of the file do.
+        file.readSectionLines(sectionOf(option), [&](QByteArrayView key, QByteArrayView value) {
             if (!reserved) {
                 options.reserve(option, list.entryCount());
                 reserved = true;
             }
-            options.loadValue(option, key, value);
+            options.loadValue(option, key, value, file.bytesRead());
         });
     }
     rounds = read;

@@ -126,6 +126,14 @@ void TestMachineOptions::saveWritesOnlyChanges_data()
         << kLastSaved + list +
                crlf({"[HostList]", "5566778899BB=127.0.0.2", "[IpList]", "[CheckList]",
                      "0011223344AA=0", "5566778899BB=0"});
+    QTest::newRow("cleared, then set again in another case")
+        << hand
+        << QList<QByteArray>{"Host 0011223344AA", "Ip 5566778899BB", "Host 0011223344Aa 127.0.0.9",
+                             "Ip 5566778899bb 127.0.0.8"}
+        << kLastSaved + list +
+               crlf({"[HostList]", "0011223344aa =127.0.0.9", "5566778899BB=127.0.0.2",
+                     "[IpList]", "5566778899BB=127.0.0.8", "[CheckList]", "0011223344AA=0",
+                     "5566778899BB=0"});
 }
 
 void TestMachineOptions::saveWritesOnlyChanges()
@@ -155,6 +163,7 @@ void TestMachineOptions::saveWritesOnlyChanges()
     for (const MachineOption option : MachineOptions::kAll) {
         for (const QByteArray mac : {"0011223344AA", "5566778899BB"})
             QCOMPARE(reloaded.value(option, mac), options.value(option, mac));
+        QCOMPARE(reloaded.has(option), options.has(option));
     }
 }
 
