@@ -1,5 +1,6 @@
 #include "Headless.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QtGlobal>
 
@@ -7,7 +8,8 @@ namespace {
 
 QString cannotOpen(const QByteArray& display)
 {
-    return QStringLiteral("cannot open display \"%1\": running without a window")
+    return QCoreApplication::translate("Headless",
+                                       "cannot open display \"%1\": running without a window")
         .arg(QString::fromLocal8Bit(display));
 }
 

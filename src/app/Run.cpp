@@ -3,6 +3,7 @@
 #include "EndSignals.h"
 #include "ExecutablePath.h"
 #include "Headless.h"
+#include "core/language/Translation.h"
 #include "core/session/AppInfo.h"
 #include "core/session/CommandLine.h"
 #include "core/session/Console.h"
@@ -86,6 +87,8 @@ bool Run::start()
             gui->setQuitOnLastWindowClosed(false);
             m_application = std::move(gui);
         }
+        // An application made elsewhere (a test's) chose its language itself.
+        installTranslation(userUiLanguage());
     }
     if (!pathError.isNull()) {
         reportError(pathError);
@@ -100,12 +103,14 @@ bool Run::start()
 
     // A script must not take a run cut short for one that did all it was asked.
     if (m_session->startCutShort()) {
-        writeConsoleLine(QStringLiteral("ended by a signal before all arguments were handled"));
+        writeConsoleLine(QCoreApplication::translate(
+            "Run", "ended by a signal before all arguments were handled"));
         m_status = 1;
     }
     if (m_headless && !m_windowAlways) {
         if (!hasExitSwitch(m_arguments) && !m_session->isEndRequested())
-            writeConsoleLine(QStringLiteral("no display: ending as with /EXIT"));
+            writeConsoleLine(
+                QCoreApplication::translate("Run", "no display: ending as with /EXIT"));
         m_session->requestEnd();
     } else if (!m_session->isInterrupted()) {
         buildWindow();

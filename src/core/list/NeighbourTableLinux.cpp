@@ -1,5 +1,6 @@
 // The kernel's IPv4 neighbour table, dumped over rtnetlink.
 #include "NeighbourTable.h"
+#include "core/language/LocalMessage.h"
 
 #include <QString>
 
@@ -18,8 +19,9 @@ namespace {
 
 [[noreturn]] void fail(int error)
 {
-    throw std::runtime_error(std::string("Unable to read the neighbour table: ") +
-                             std::strerror(error));
+    throw std::runtime_error(localMessage(
+        "NeighbourTable", QT_TRANSLATE_NOOP("NeighbourTable", "Unable to read the neighbour table: %1"),
+        {QByteArray(std::strerror(error))}));
 }
 
 class Socket

@@ -7,6 +7,7 @@
 #define NOMINMAX
 #endif
 #include <winsock2.h>
+#include "core/language/LocalMessage.h"
 #include <ws2ipdef.h>
 #include <iphlpapi.h>
 #include <netioapi.h>
@@ -24,8 +25,10 @@ std::vector<Neighbour> NeighbourTable::readSystemTable()
     if (rc == ERROR_NOT_FOUND)
         return {};
     if (rc != NO_ERROR)
-        throw std::runtime_error("Unable to read the neighbour table: " +
-                                 qt_error_string(int(rc)).toLocal8Bit().toStdString());
+        throw std::runtime_error(localMessage(
+            "NeighbourTable",
+            QT_TRANSLATE_NOOP("NeighbourTable", "Unable to read the neighbour table: %1"),
+            {qt_error_string(int(rc)).toLocal8Bit()}));
     std::vector<Neighbour> neighbours;
     for (ULONG i = 0; i < table->NumEntries; ++i) {
         const MIB_IPNET_ROW2& row = table->Table[i];

@@ -1,4 +1,5 @@
 #include "AppInfo.h"
+#include <QCoreApplication>
 
 #include "core/ApplicationTitle.h"
 
@@ -42,5 +43,5 @@ QString versionCaption(const std::filesystem::path& executable)
 {
     char buffer[kVersionBufferSize] = {};
     readVersionString(executable, buffer, kVersionBufferSize);
-    return QStringLiteral("Ver:") + QString::fromLocal8Bit(buffer);
+    return QCoreApplication::translate("AppInfo", "Ver:") + QString::fromLocal8Bit(buffer);
 }
