@@ -98,6 +98,64 @@ private Q_SLOTS:
         QCOMPARE(entries(m_config.path()), QStringList());
     }
 
+    // Chinese, byte for byte as it always was, wherever no other language is
+    // asked for; English for any other language.
+    void helpInEachLanguage_data()
+    {
+        QTest::addColumn<Bytes>("environment");
+        QTest::addColumn<bool>("chinese");
+
+        QTest::newRow("zh_TW") << Bytes{"LANG=zh_TW.UTF-8", "LC_ALL=zh_TW.UTF-8"} << true;
+        QTest::newRow("en_US") << Bytes{"LANG=en_US.UTF-8", "LC_ALL=en_US.UTF-8"} << false;
+#ifndef Q_OS_WIN
+        // Windows has a display language whatever the variables say.
+        QTest::newRow("C") << Bytes{"LANG=C"} << true;
+        QTest::newRow("C.UTF-8") << Bytes{"LANG=C.UTF-8"} << true;
+        QTest::newRow("no language variables") << Bytes{} << true;
+        QTest::newRow("de_DE, LANGUAGE zh_TW")
+            << Bytes{"LANG=de_DE.UTF-8", "LANGUAGE=zh_TW:de"} << true;
+        QTest::newRow("zh_TW, LC_MESSAGES fr_FR")
+            << Bytes{"LANG=zh_TW.UTF-8", "LC_MESSAGES=fr_FR.UTF-8"} << false;
+#endif
+    }
+
+    void helpInEachLanguage()
+    {
+        QFETCH(Bytes, environment);
+        QFETCH(bool, chinese);
+        const char* const variables[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+        QList<QByteArray> saved;
+        for (const char* name : variables) {
+            saved << qgetenv(name);
+            qunsetenv(name);
+        }
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        ArvaleRun arvale(QStringLiteral("Arvale"), folder.path());
+        QVERIFY(arvale.isValid());
+        arvale.setEnvironment(environment);
+        const auto result = arvale.run({"--help"});
+        for (int i = 0; i < 4; ++i) {
+            if (!saved[i].isNull())
+                qputenv(variables[i], saved[i]);
+        }
+        QVERIFY(result.finished);
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.standardError, QByteArray());
+        if (chinese) {
+            QCOMPARE(result.standardOutput, QString::fromUtf8(kUsage).toLocal8Bit());
+            return;
+        }
+        const QString text = QString::fromLocal8Bit(result.standardOutput);
+        QVERIFY(text.contains(QStringLiteral("/WAKEUP")));
+        QVERIFY(text.contains(QStringLiteral("/EXIT")));
+        QVERIFY(text.endsWith(QLatin1Char('\n')));
+        for (const QChar c : text) {
+            // No letter of any CJK script, nor its punctuation.
+            QVERIFY2(c.unicode() < 0x2E80, qPrintable(text));
+        }
+    }
+
     // Not alone, or not exactly: an ordinary argument, skipped as before.
     void skippedOtherwise_data()
     {
