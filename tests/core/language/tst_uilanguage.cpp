@@ -100,13 +100,8 @@ private Q_SLOTS:
     void userLanguage()
     {
 #ifdef Q_OS_WIN
-        const QByteArray lang = qgetenv("LANG");
-        if (lang.startsWith("zh"))
-            QCOMPARE(userUiLanguage(), kChinese);
-        else if (lang.startsWith("en"))
-            QCOMPARE(userUiLanguage(), kEnglish);
-        else
-            QSKIP("the display language of this locale is Wine's own choice");
+        // Wine gives C and POSIX the display language en-US.
+        QCOMPARE(userUiLanguage(), qgetenv("LANG").startsWith("zh") ? kChinese : kEnglish);
 #else
         const QByteArray saved[] = {qgetenv("LANGUAGE"), qgetenv("LC_ALL"), qgetenv("LC_MESSAGES"),
                                     qgetenv("LANG")};
