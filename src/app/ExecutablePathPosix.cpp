@@ -1,4 +1,5 @@
 #include "ExecutablePath.h"
+
 #include "core/language/LocalMessage.h"
 
 #include <QFile>

@@ -80,9 +80,8 @@ int ListenCommand::exec()
     for (const QByteArray& argument : m_arguments) {
         const std::optional<quint16> port = portOf(argument);
         if (!port) {
-            writeConsoleLine(
-                QCoreApplication::translate("ListenCommand", "Invalid port \"%1\"")
-                    .arg(QString::fromLocal8Bit(argument)));
+            writeConsoleLine(QCoreApplication::translate("ListenCommand", "Invalid port \"%1\"")
+                                 .arg(QString::fromLocal8Bit(argument)));
             return 1;
         }
         if (!ports.contains(*port))

@@ -61,7 +61,8 @@ QString problemText(const Problem& problem, bool fromList)
     case Fault::LineBreak:
         return ListFileActions::tr("line break in the %1 field").arg(text);
     case Fault::NameNotInCodePage:
-        return ListFileActions::tr("the name \"%1\" cannot be written in the system's code page").arg(text);
+        return ListFileActions::tr("the name \"%1\" cannot be written in the system's code page")
+            .arg(text);
     }
     return QString();
 }
@@ -119,9 +120,8 @@ void ListFileActions::importList()
     const std::optional<QString> queued = queuedFileName();
     const QString fileName =
         queued ? *queued
-               : QFileDialog::getOpenFileName(
-                     m_window, tr("Import list"), QString(),
-                     tr("Lists (*.csv *.txt ethers);;All files (*)"));
+               : QFileDialog::getOpenFileName(m_window, tr("Import list"), QString(),
+                                              tr("Lists (*.csv *.txt ethers);;All files (*)"));
     if (fileName.isEmpty())
         return;
     guarded([&] {
@@ -134,9 +134,7 @@ void ListFileActions::importList()
                            .arg(result.skipped)
                            .arg(result.problems.size());
         text += problemLines(result.problems, [](const Problem& problem) {
-            return tr("line %1: %2")
-                .arg(problem.line)
-                .arg(problemText(problem, false));
+            return tr("line %1: %2").arg(problem.line).arg(problemText(problem, false));
         });
         MessageBoxes::message(text);
     });
@@ -145,11 +143,10 @@ void ListFileActions::importList()
 void ListFileActions::exportList()
 {
     const std::optional<QString> queued = queuedFileName();
-    const QString fileName =
-        queued
-            ? *queued
-            : QFileDialog::getSaveFileName(m_window, tr("Export list"),
-                                           QStringLiteral("Arvale.csv"), tr("CSV files (*.csv)"));
+    const QString fileName = queued ? *queued
+                                    : QFileDialog::getSaveFileName(m_window, tr("Export list"),
+                                                                   QStringLiteral("Arvale.csv"),
+                                                                   tr("CSV files (*.csv)"));
     if (fileName.isEmpty())
         return;
     guarded([&] {
@@ -157,9 +154,7 @@ void ListFileActions::exportList()
             ListFiles::exportFile(m_session, pathOf(fileName));
         QString text = tr("%1 exported.").arg(result.exported);
         text += problemLines(result.problems, [](const Problem& problem) {
-            return tr("entry %1 left out: %2")
-                .arg(problem.line)
-                .arg(problemText(problem, true));
+            return tr("entry %1 left out: %2").arg(problem.line).arg(problemText(problem, true));
         });
         MessageBoxes::message(text);
     });

@@ -56,7 +56,8 @@ bool fits(const QWidget* control, const QString& caption)
     const QStringList lines = caption.split(QLatin1Char('\n'));
     int widest = 0;
     for (const QString& line : lines)
-        widest = std::max(widest, metrics.horizontalAdvance(QString(line).remove(QLatin1Char('&'))));
+        widest =
+            std::max(widest, metrics.horizontalAdvance(QString(line).remove(QLatin1Char('&'))));
     // A push button's frame and padding take a few pixels on each side.
     const int frame = qobject_cast<const QPushButton*>(control) ? 8 : 0;
     return widest + frame <= control->width() &&
@@ -92,14 +93,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("caption");
 
         const QList<std::tuple<const char*, const char*, const char*>> captions{
-            {"btInsert", "新增清單", "Add"},
-            {"btDelete", "刪除項目", "Delete"},
-            {"btSelectAll", "全部選取", "Tick All"},
-            {"btClearAll", "全部清除", "Untick All"},
-            {"btWakeUp", "選取喚醒", "Wake\nTicked"},
-            {"btHelp", "說明", "Help"},
-            {"Label1", "廣播IP：", "Send to"},
-            {"Label2", "命名", "Alias"},
+            {"btInsert", "新增清單", "Add"},          {"btDelete", "刪除項目", "Delete"},
+            {"btSelectAll", "全部選取", "Tick All"},  {"btClearAll", "全部清除", "Untick All"},
+            {"btWakeUp", "選取喚醒", "Wake\nTicked"}, {"btHelp", "說明", "Help"},
+            {"Label1", "廣播IP：", "Send to"},        {"Label2", "命名", "Alias"},
         };
         for (const auto& [name, chinese, english] : captions) {
             QTest::addRow("zh_TW %s", name)
@@ -158,7 +155,8 @@ private Q_SLOTS:
 
         QTest::newRow("zh_TW") << kChinese << QStringLiteral("說明")
                                << QStringLiteral("Arvale操作說明")
-                               << QStringLiteral("本程式為利用網路傳送 MagicPacket 封包，以達到喚醒電腦");
+                               << QStringLiteral(
+                                      "本程式為利用網路傳送 MagicPacket 封包，以達到喚醒電腦");
         QTest::newRow("en") << kEnglish << QStringLiteral("Help") << QStringLiteral("Using Arvale")
                             << QStringLiteral(
                                    "Arvale wakes computers over the network: it sends each one a");
@@ -178,7 +176,8 @@ private Q_SLOTS:
         const auto* panel = help.findChild<Panel*>(QStringLiteral("Panel1"));
         QCOMPARE(panel->caption(), caption);
         QVERIFY(QFontMetrics(panel->font()).horizontalAdvance(caption) <= panel->width());
-        const QString text = help.findChild<QPlainTextEdit*>(QStringLiteral("reHelp"))->toPlainText();
+        const QString text =
+            help.findChild<QPlainTextEdit*>(QStringLiteral("reHelp"))->toPlainText();
         QCOMPARE(text.section(QLatin1Char('\n'), 0, 0), firstLine);
         QVERIFY(text.contains(QStringLiteral("/WAKEUP")) && text.contains(QStringLiteral("/EXIT")));
     }
@@ -194,10 +193,11 @@ private Q_SLOTS:
         const Bytes two{"0123456789AA=1", "0123456789AB=1"};
         const Bytes one{"0123456789AA=1", "0123456789AB=0"};
         QTest::newRow("zh_TW nothing ticked")
-            << kChinese << QString() << Bytes{} << QStringList{QStringLiteral("未選取任何電腦！")} << 0;
-        QTest::newRow("en nothing ticked")
-            << kEnglish << QString() << Bytes{} << QStringList{QStringLiteral("No computer is ticked!")}
+            << kChinese << QString() << Bytes{} << QStringList{QStringLiteral("未選取任何電腦！")}
             << 0;
+        QTest::newRow("en nothing ticked")
+            << kEnglish << QString() << Bytes{}
+            << QStringList{QStringLiteral("No computer is ticked!")} << 0;
         QTest::newRow("zh_TW MAC too short")
             << kChinese << QStringLiteral("0123") << Bytes{}
             << QStringList{QStringLiteral("MAC位址資料長度錯誤！")} << 0;
@@ -209,8 +209,8 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("MAC位址資料內容錯誤！")} << 0;
         QTest::newRow("en MAC not hexadecimal")
             << kEnglish << QStringLiteral("0123456789AG") << Bytes{}
-            << QStringList{
-                   QStringLiteral("A MAC address holds only the digits 0-9 and the letters A-F!")}
+            << QStringList{QStringLiteral(
+                   "A MAC address holds only the digits 0-9 and the letters A-F!")}
             << 0;
         QTest::newRow("zh_TW wake two")
             << kChinese << QString() << two

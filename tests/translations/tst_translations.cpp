@@ -140,9 +140,10 @@ private Q_SLOTS:
         const QList<Message> current = readMessages(copy, &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         faults = faultsOf(current, pluralOnly);
-        QVERIFY2(faults.isEmpty(),
-                 qPrintable(QStringLiteral("out of date with the sources (update_translations):\n") +
-                            faults.join(QLatin1Char('\n'))));
+        QVERIFY2(
+            faults.isEmpty(),
+            qPrintable(QStringLiteral("out of date with the sources (update_translations):\n") +
+                       faults.join(QLatin1Char('\n'))));
         QCOMPARE(keysOf(current), keysOf(messages));
     }
 };

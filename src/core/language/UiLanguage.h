@@ -4,7 +4,11 @@
 
 // The languages the program speaks. Traditional Chinese is the one it always
 // spoke: it stays the choice wherever nothing asks for another language.
-enum class UiLanguage { TraditionalChinese, English };
+enum class UiLanguage
+{
+    TraditionalChinese,
+    English
+};
 
 // The language of one locale name ("zh_TW.UTF-8", "en_GB", "de", "C"):
 // Traditional Chinese for any Chinese, for no name and for C or POSIX

@@ -5,6 +5,7 @@
 UiLanguage userUiLanguage()
 {
     // Chinese of any region or script reads the texts it always read.
-    return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_CHINESE ? UiLanguage::TraditionalChinese
-                                                                      : UiLanguage::English;
+    return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_CHINESE
+               ? UiLanguage::TraditionalChinese
+               : UiLanguage::English;
 }

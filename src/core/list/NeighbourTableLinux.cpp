@@ -1,5 +1,6 @@
 // The kernel's IPv4 neighbour table, dumped over rtnetlink.
 #include "NeighbourTable.h"
+
 #include "core/language/LocalMessage.h"
 
 #include <QString>
@@ -19,9 +20,10 @@ namespace {
 
 [[noreturn]] void fail(int error)
 {
-    throw std::runtime_error(localMessage(
-        "NeighbourTable", QT_TRANSLATE_NOOP("NeighbourTable", "Unable to read the neighbour table: %1"),
-        {QByteArray(std::strerror(error))}));
+    throw std::runtime_error(
+        localMessage("NeighbourTable",
+                     QT_TRANSLATE_NOOP("NeighbourTable", "Unable to read the neighbour table: %1"),
+                     {QByteArray(std::strerror(error))}));
 }
 
 class Socket

@@ -7,12 +7,13 @@
 #define NOMINMAX
 #endif
 #include <winsock2.h>
-#include "core/language/LocalMessage.h"
 #include <ws2ipdef.h>
 #include <iphlpapi.h>
 #include <netioapi.h>
 
 #include "NeighbourTable.h"
+
+#include "core/language/LocalMessage.h"
 
 #include <QString>
 

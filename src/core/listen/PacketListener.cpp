@@ -56,10 +56,10 @@ void PacketListener::readPending(QUdpSocket* socket, quint16 port)
             what = message(QT_TRANSLATE_NOOP("PacketListener", "not a magic packet (%1 bytes)"),
                            {QByteArray::number(data.size())});
         }
-        Q_EMIT received(message(
-            QT_TRANSLATE_NOOP("PacketListener", "%1 from %2:%3 to port %4: %5"),
-            {QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss").toLatin1(),
-             datagram.senderAddress().toString().toLatin1(),
-             QByteArray::number(datagram.senderPort()), QByteArray::number(port), what}));
+        Q_EMIT received(
+            message(QT_TRANSLATE_NOOP("PacketListener", "%1 from %2:%3 to port %4: %5"),
+                    {QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss").toLatin1(),
+                     datagram.senderAddress().toString().toLatin1(),
+                     QByteArray::number(datagram.senderPort()), QByteArray::number(port), what}));
     }
 }

@@ -1,7 +1,8 @@
 #include "AppInfo.h"
-#include <QCoreApplication>
 
 #include "core/ApplicationTitle.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
 #include "Session.h"
-#include "core/language/LocalMessage.h"
 
 #include "CommandLine.h"
 #include "Console.h"
+#include "core/language/LocalMessage.h"
 #include "core/probe/MachineProbe.h"
 #include "core/settings/SettingsLocation.h"
 #include "core/wake/MacText.h"

@@ -1,8 +1,8 @@
 #include "Settings.h"
-#include "core/language/LocalMessage.h"
 
 #include "ProfileFile.h"
 #include "ProfileInteger.h"
+#include "core/language/LocalMessage.h"
 #include "core/list/MachineList.h"
 #include "core/list/MachineOptions.h"
 

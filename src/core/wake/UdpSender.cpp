@@ -1,7 +1,7 @@
 #include "UdpSender.h"
-#include "core/language/LocalMessage.h"
 
 #include "InetAddr.h"
+#include "core/language/LocalMessage.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>

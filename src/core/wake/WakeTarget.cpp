@@ -1,8 +1,8 @@
 #include "WakeTarget.h"
-#include "core/language/LocalMessage.h"
 
 #include "SendError.h"
 #include "core/HexDigit.h"
+#include "core/language/LocalMessage.h"
 #include "core/list/MachineEntry.h"
 #include "core/list/MachineOptions.h"
 

@@ -30,14 +30,14 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("lang");
         QTest::addColumn<UiLanguage>("expected");
 
-        QTest::newRow("nothing set") << QByteArray() << QByteArray() << QByteArray() << QByteArray()
-                                     << kChinese;
+        QTest::newRow("nothing set")
+            << QByteArray() << QByteArray() << QByteArray() << QByteArray() << kChinese;
         QTest::newRow("LANG=C") << QByteArray() << QByteArray() << QByteArray() << QByteArray("C")
                                 << kChinese;
-        QTest::newRow("LANG=C.UTF-8") << QByteArray() << QByteArray() << QByteArray()
-                                      << QByteArray("C.UTF-8") << kChinese;
-        QTest::newRow("LANG=POSIX") << QByteArray() << QByteArray() << QByteArray()
-                                    << QByteArray("POSIX") << kChinese;
+        QTest::newRow("LANG=C.UTF-8")
+            << QByteArray() << QByteArray() << QByteArray() << QByteArray("C.UTF-8") << kChinese;
+        QTest::newRow("LANG=POSIX")
+            << QByteArray() << QByteArray() << QByteArray() << QByteArray("POSIX") << kChinese;
         QTest::newRow("LANG=zh_TW.UTF-8") << QByteArray() << QByteArray() << QByteArray()
                                           << QByteArray("zh_TW.UTF-8") << kChinese;
         QTest::newRow("LANG=zh_CN.GB2312") << QByteArray() << QByteArray() << QByteArray()
@@ -46,41 +46,37 @@ private Q_SLOTS:
                                                << QByteArray("zh_HK.Big5-HKSCS") << kChinese;
         QTest::newRow("LANG=en_US.UTF-8") << QByteArray() << QByteArray() << QByteArray()
                                           << QByteArray("en_US.UTF-8") << kEnglish;
-        QTest::newRow("LANG=de_DE@euro") << QByteArray() << QByteArray() << QByteArray()
-                                         << QByteArray("de_DE@euro") << kEnglish;
+        QTest::newRow("LANG=de_DE@euro")
+            << QByteArray() << QByteArray() << QByteArray() << QByteArray("de_DE@euro") << kEnglish;
         QTest::newRow("LANG=ja_JP.UTF-8") << QByteArray() << QByteArray() << QByteArray()
                                           << QByteArray("ja_JP.UTF-8") << kEnglish;
         // "C" spelled otherwise is some other name, not the plain locale.
-        QTest::newRow("LANG=c") << QByteArray() << QByteArray() << QByteArray()
-                                << QByteArray("c") << kEnglish;
+        QTest::newRow("LANG=c") << QByteArray() << QByteArray() << QByteArray() << QByteArray("c")
+                                << kEnglish;
         QTest::newRow("LC_MESSAGES before LANG")
             << QByteArray() << QByteArray() << QByteArray("en_GB.UTF-8")
             << QByteArray("zh_TW.UTF-8") << kEnglish;
         QTest::newRow("LC_ALL before LC_MESSAGES")
             << QByteArray() << QByteArray("zh_TW.UTF-8") << QByteArray("en_GB.UTF-8")
             << QByteArray("en_GB.UTF-8") << kChinese;
-        QTest::newRow("LC_ALL=C before LANG")
-            << QByteArray() << QByteArray("C") << QByteArray() << QByteArray("en_US.UTF-8")
-            << kChinese;
-        QTest::newRow("empty LC_ALL is unset")
-            << QByteArray() << QByteArray("") << QByteArray() << QByteArray("en_US.UTF-8")
-            << kEnglish;
+        QTest::newRow("LC_ALL=C before LANG") << QByteArray() << QByteArray("C") << QByteArray()
+                                              << QByteArray("en_US.UTF-8") << kChinese;
+        QTest::newRow("empty LC_ALL is unset") << QByteArray() << QByteArray("") << QByteArray()
+                                               << QByteArray("en_US.UTF-8") << kEnglish;
         QTest::newRow("LANGUAGE before the locale")
-            << QByteArray("en_US:zh_TW") << QByteArray() << QByteArray() << QByteArray("zh_TW.UTF-8")
-            << kEnglish;
+            << QByteArray("en_US:zh_TW") << QByteArray() << QByteArray()
+            << QByteArray("zh_TW.UTF-8") << kEnglish;
         QTest::newRow("LANGUAGE's first entry counts")
             << QByteArray("zh_TW:en") << QByteArray() << QByteArray() << QByteArray("en_US.UTF-8")
             << kChinese;
         QTest::newRow("LANGUAGE's empty entries skipped")
             << QByteArray("::fr:zh_TW") << QByteArray() << QByteArray() << QByteArray("zh_TW.UTF-8")
             << kEnglish;
-        QTest::newRow("empty LANGUAGE is unset")
-            << QByteArray("") << QByteArray() << QByteArray() << QByteArray("en_US.UTF-8")
-            << kEnglish;
+        QTest::newRow("empty LANGUAGE is unset") << QByteArray("") << QByteArray() << QByteArray()
+                                                 << QByteArray("en_US.UTF-8") << kEnglish;
         // As in the C library, LANGUAGE has no say under the C locale.
         QTest::newRow("LANGUAGE under LANG=C")
-            << QByteArray("en_US") << QByteArray() << QByteArray() << QByteArray("C")
-            << kChinese;
+            << QByteArray("en_US") << QByteArray() << QByteArray() << QByteArray("C") << kChinese;
         QTest::newRow("LANGUAGE without any locale")
             << QByteArray("en_US") << QByteArray() << QByteArray() << QByteArray() << kChinese;
     }
@@ -130,10 +126,12 @@ private Q_SLOTS:
         QVERIFY(installTranslation(kEnglish));
         // The Chinese one is gone, not behind the English one.
         QCOMPARE(QCoreApplication::translate("MainWindow", "Add"), QStringLiteral("Add"));
-        QCOMPARE(QCoreApplication::translate("MainWindow", "Wake %n ticked computer(s)?", nullptr, 1),
-                 QStringLiteral("Wake 1 ticked computer?"));
-        QCOMPARE(QCoreApplication::translate("MainWindow", "Wake %n ticked computer(s)?", nullptr, 3),
-                 QStringLiteral("Wake 3 ticked computers?"));
+        QCOMPARE(
+            QCoreApplication::translate("MainWindow", "Wake %n ticked computer(s)?", nullptr, 1),
+            QStringLiteral("Wake 1 ticked computer?"));
+        QCOMPARE(
+            QCoreApplication::translate("MainWindow", "Wake %n ticked computer(s)?", nullptr, 3),
+            QStringLiteral("Wake 3 ticked computers?"));
     }
 };
 
