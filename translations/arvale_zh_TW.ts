@@ -456,6 +456,10 @@ Ticked</source>
         <source>Unable to read %1: %2</source>
         <translation>Unable to read %1: %2</translation>
     </message>
+    <message>
+        <source>locked by another process</source>
+        <translation>locked by another process</translation>
+    </message>
 </context>
 <context>
     <name>UdpSender</name>
