@@ -76,8 +76,6 @@ bool Run::start()
     MessageBoxes::setHeadless(m_headless);
     MessageBoxes::setEnding(false);
     MessageBoxes::takeUnseenError();
-    if (!display.reason.isEmpty())
-        writeConsoleLine(display.reason);
 
     if (!QCoreApplication::instance()) {
         if (m_headless) {
@@ -90,6 +88,8 @@ bool Run::start()
         // An application made elsewhere (a test's) chose its language itself.
         installTranslation(userUiLanguage());
     }
+    if (!display.unopened.isEmpty())
+        writeConsoleLine(unopenedDisplayLine(display.unopened));
     if (!pathError.isNull()) {
         reportError(pathError);
         m_status = 1;
