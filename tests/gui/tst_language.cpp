@@ -49,6 +49,7 @@ void replaceText(QLineEdit* edit, const QString& text)
     QTest::keyClicks(edit, text);
 }
 
+#ifndef Q_OS_WIN
 // Every line of the caption within the control, as its font draws it.
 bool fits(const QWidget* control, const QString& caption)
 {
@@ -63,6 +64,7 @@ bool fits(const QWidget* control, const QString& caption)
     return widest + frame <= control->width() &&
            int(lines.size()) * metrics.height() <= control->height();
 }
+#endif
 
 } // namespace
 
@@ -119,10 +121,14 @@ private Q_SLOTS:
         const auto* label = qobject_cast<const QLabel*>(control);
         QVERIFY(button || label);
         QCOMPARE(button ? button->text() : label->text(), caption);
+#ifndef Q_OS_WIN
+        // Measured in the fonts the window is drawn with here; Wine's
+        // offscreen platform has none of them, not even for the Chinese.
         QVERIFY2(fits(control, caption), qPrintable(QStringLiteral("%1 is %2x%3")
                                                         .arg(name)
                                                         .arg(control->width())
                                                         .arg(control->height())));
+#endif
     }
 
     // The names, the version and the sizes are the same in both.
