@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Takes a picture of the real main window under Xvfb and saves it as
-# docs/screenshot.png. A copy of the executable runs in a folder of its own,
-# with a settings file whose host is 127.0.0.1 and no arguments: nothing is sent.
-# Usage: scripts/screenshot.sh [build folder]   (default: builds into build/)
+# docs/screenshot.png (Traditional Chinese) or docs/screenshot-en.png
+# (English). A copy of the executable runs in a folder of its own, with a
+# settings file whose host is 127.0.0.1 and no arguments: nothing is sent.
+# Usage: scripts/screenshot.sh [build folder] [zh_TW|en]
+#        (default: builds into build/, Traditional Chinese)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,7 +20,17 @@ if ((${#missing[@]})); then
     "${missing[@]}" xauth fonts-arphic-uming fonts-dejavu-core
 fi
 
-dir=${1:-$(scripts/build.sh | tail -n 1)}
+language=${2:-zh_TW}
+case $language in
+  zh_TW) locale=C.UTF-8 picture=docs/screenshot.png ;;
+  en) locale=en_US.UTF-8 picture=docs/screenshot-en.png ;;
+  *)
+    echo "screenshot.sh: no language $language (zh_TW or en)" >&2
+    exit 2
+    ;;
+esac
+dir=${1:-}
+[ -n "$dir" ] || dir=$(scripts/build.sh | tail -n 1)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$dir/src/Arvale" "$work/Arvale"
@@ -42,8 +54,8 @@ import -window root -crop "${geometry}+0+0" +repage "$work/screenshot.png"
 kill "$pid"
 wait "$pid" 2>/dev/null || true
 INNER
-unset QT_QPA_PLATFORM
-xvfb-run -a -s "-screen 0 800x600x24 -dpi 96" bash "$work/shoot.sh" "$work"
+unset QT_QPA_PLATFORM LANGUAGE LC_ALL LC_MESSAGES
+LANG=$locale xvfb-run -a -s "-screen 0 800x600x24 -dpi 96" bash "$work/shoot.sh" "$work"
 mkdir -p docs
-cp "$work/screenshot.png" docs/screenshot.png
-echo docs/screenshot.png
+cp "$work/screenshot.png" "$picture"
+echo "$picture"

@@ -5,7 +5,11 @@
 # A set holds all its command needs, the build included.
 set -euo pipefail
 
-build=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev)
+# lupdate and lrelease (qt6-tools-dev*, qt6-l10n-tools) make the translations.
+build=(
+  build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
+  qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
+)
 # The window's Ming-style CJK font.
 run=("${build[@]}" fonts-arphic-uming)
 # An X server of the tests' own driven by xdotool, the fonts the window tests
@@ -38,6 +42,7 @@ package=(
 # under Xvfb, with the locales that give its code pages and the CJK font.
 windows=(
   mingw-w64 cmake ninja-build qt6-base-dev qt6-base-dev-tools
+  qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   wine wine64 xvfb xauth locales iproute2 util-linux
   fonts-arphic-uming fonts-dejavu-core
 )

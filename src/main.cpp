@@ -6,8 +6,10 @@
 #include "app/ListenCommand.h"
 #include "app/Run.h"
 #include "app/Usage.h"
+#include "core/language/Translation.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QList>
 
 #include <csignal>
@@ -23,10 +25,16 @@ int main(int argc, char** argv)
     const QList<QByteArray> arguments = userArguments(argc, argv);
     if (ListenCommand::isRequested(arguments))
         return ListenCommand(argv[0], arguments).exec();
-    // Only the text asked for: no settings file, no application, no window.
-    if (const std::optional<QByteArray> text = informationRequested(arguments)) {
-        const auto size = std::size_t(text->size());
-        const bool written = std::fwrite(text->constData(), 1, size, stdout) == size;
+    // Only the text asked for: no settings file, no window; the application
+    // object only holds the translation.
+    if (isInformationRequest(arguments)) {
+        int qtArgc = 1;
+        char* qtArgv[] = {argv[0], nullptr};
+        const QCoreApplication application(qtArgc, qtArgv);
+        installTranslation(userUiLanguage());
+        const QByteArray text = informationText(arguments);
+        const auto size = std::size_t(text.size());
+        const bool written = std::fwrite(text.constData(), 1, size, stdout) == size;
         return std::fflush(stdout) == 0 && written ? 0 : 1;
     }
     // The list in and out, without a window.

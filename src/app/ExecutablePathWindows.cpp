@@ -1,5 +1,7 @@
 #include "ExecutablePath.h"
 
+#include "core/language/LocalMessage.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -9,7 +11,10 @@ namespace {
 
 [[noreturn]] void cannotTell(const std::string& reason)
 {
-    throw std::runtime_error("Unable to find the program's own path: " + reason);
+    throw std::runtime_error(localMessage(
+        "ExecutablePath",
+        QT_TRANSLATE_NOOP("ExecutablePath", "Unable to find the program's own path: %1"),
+        {QByteArray::fromStdString(reason)}));
 }
 
 } // namespace

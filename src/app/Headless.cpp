@@ -1,17 +1,15 @@
 #include "Headless.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QtGlobal>
 
-namespace {
-
-QString cannotOpen(const QByteArray& display)
+QString unopenedDisplayLine(const QByteArray& display)
 {
-    return QStringLiteral("cannot open display \"%1\": running without a window")
+    return QCoreApplication::translate("Headless",
+                                       "cannot open display \"%1\": running without a window")
         .arg(QString::fromLocal8Bit(display));
 }
-
-} // namespace
 
 DisplayChoice chooseDisplay()
 {
@@ -26,10 +24,10 @@ DisplayChoice chooseDisplay()
         if (name.isEmpty())
             continue;
         if (name.startsWith("offscreen") || name.startsWith("minimal"))
-            return {true, QString()};
+            return {true, QByteArray()};
         QByteArray display;
         if (platformOpens(name, &display))
-            return {false, QString()};
+            return {false, QByteArray()};
         if (tried.isEmpty())
             tried = display;
     }
@@ -39,5 +37,5 @@ DisplayChoice chooseDisplay()
         tried = qgetenv("DISPLAY");
     if (tried.isEmpty())
         tried = qgetenv("WAYLAND_DISPLAY");
-    return {true, tried.isEmpty() ? QString() : cannotOpen(tried)};
+    return {true, tried};
 }

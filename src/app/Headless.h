@@ -12,11 +12,15 @@
 struct DisplayChoice
 {
     bool headless = false;
-    // Why a display that was set cannot be used; empty when none was set.
-    QString reason;
+    // The display that was set but cannot be used; empty when none was set.
+    QByteArray unopened;
 };
 
 DisplayChoice chooseDisplay();
+
+// The line that tells the user the display cannot be used, in the language
+// of the translation installed.
+QString unopenedDisplayLine(const QByteArray& display);
 
 // Per platform: the platforms Qt tries when QT_QPA_PLATFORM names none, and
 // whether one of them would open its display. `tried` gets the display's

@@ -2,6 +2,7 @@
 
 #include "CommandLine.h"
 #include "ExecutablePath.h"
+#include "core/language/Translation.h"
 #include "core/list/MachineListFile.h"
 #include "core/list/NeighbourNames.h"
 #include "core/list/ShownText.h"
@@ -106,6 +107,7 @@ int ListCommand::run(char* programName) const
     int argc = 1;
     char* argv[] = {programName, nullptr};
     QCoreApplication application(argc, argv);
+    installTranslation(userUiLanguage());
     int status = 0;
     try {
         const std::filesystem::path executable = executablePath();

@@ -2,6 +2,7 @@
 
 #include "EndSignals.h"
 #include "ExecutablePath.h"
+#include "core/language/Translation.h"
 #include "core/list/MachineList.h"
 #include "core/listen/PacketListener.h"
 #include "core/session/AppInfo.h"
@@ -64,6 +65,7 @@ int ListenCommand::exec()
     int argc = 1;
     char* argv[] = {m_programName, nullptr};
     QCoreApplication application(argc, argv);
+    installTranslation(userUiLanguage());
 
     std::optional<std::filesystem::path> executable;
     try {
@@ -78,8 +80,8 @@ int ListenCommand::exec()
     for (const QByteArray& argument : m_arguments) {
         const std::optional<quint16> port = portOf(argument);
         if (!port) {
-            writeConsoleLine(
-                QStringLiteral("Invalid port \"%1\"").arg(QString::fromLocal8Bit(argument)));
+            writeConsoleLine(QCoreApplication::translate("ListenCommand", "Invalid port \"%1\"")
+                                 .arg(QString::fromLocal8Bit(argument)));
             return 1;
         }
         if (!ports.contains(*port))
@@ -105,7 +107,9 @@ int ListenCommand::exec()
     QObject::connect(
         &listener, &PacketListener::bindFailed, [](quint16 port, const QString& reason) {
             writeConsoleLine(
-                QStringLiteral("Unable to listen on UDP port %1: %2").arg(port).arg(reason));
+                QCoreApplication::translate("ListenCommand", "Unable to listen on UDP port %1: %2")
+                    .arg(port)
+                    .arg(reason));
         });
     QObject::connect(&listener, &PacketListener::received, &writeOutputLine);
     const QList<quint16> bound = listener.listen(ports);
@@ -115,7 +119,8 @@ int ListenCommand::exec()
     for (const quint16 port : bound)
         listening << QString::number(port);
     // Also the sign for a script that the ports are open.
-    writeConsoleLine(QStringLiteral("listening on UDP port %1 of every IPv4 address")
+    writeConsoleLine(QCoreApplication::translate("ListenCommand",
+                                                 "listening on UDP port %1 of every IPv4 address")
                          .arg(listening.join(u", ")));
     if (EndSignals::caught())
         return 0;

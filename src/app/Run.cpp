@@ -3,6 +3,7 @@
 #include "EndSignals.h"
 #include "ExecutablePath.h"
 #include "Headless.h"
+#include "core/language/Translation.h"
 #include "core/session/AppInfo.h"
 #include "core/session/CommandLine.h"
 #include "core/session/Console.h"
@@ -75,8 +76,6 @@ bool Run::start()
     MessageBoxes::setHeadless(m_headless);
     MessageBoxes::setEnding(false);
     MessageBoxes::takeUnseenError();
-    if (!display.reason.isEmpty())
-        writeConsoleLine(display.reason);
 
     if (!QCoreApplication::instance()) {
         if (m_headless) {
@@ -86,7 +85,11 @@ bool Run::start()
             gui->setQuitOnLastWindowClosed(false);
             m_application = std::move(gui);
         }
+        // An application made elsewhere (a test's) chose its language itself.
+        installTranslation(userUiLanguage());
     }
+    if (!display.unopened.isEmpty())
+        writeConsoleLine(unopenedDisplayLine(display.unopened));
     if (!pathError.isNull()) {
         reportError(pathError);
         m_status = 1;
@@ -100,12 +103,14 @@ bool Run::start()
 
     // A script must not take a run cut short for one that did all it was asked.
     if (m_session->startCutShort()) {
-        writeConsoleLine(QStringLiteral("ended by a signal before all arguments were handled"));
+        writeConsoleLine(QCoreApplication::translate(
+            "Run", "ended by a signal before all arguments were handled"));
         m_status = 1;
     }
     if (m_headless && !m_windowAlways) {
         if (!hasExitSwitch(m_arguments) && !m_session->isEndRequested())
-            writeConsoleLine(QStringLiteral("no display: ending as with /EXIT"));
+            writeConsoleLine(
+                QCoreApplication::translate("Run", "no display: ending as with /EXIT"));
         m_session->requestEnd();
     } else if (!m_session->isInterrupted()) {
         buildWindow();

@@ -17,13 +17,13 @@ QByteArray versionLine()
     return QByteArrayLiteral("Arvale " ARVALE_VERSION_TEXT);
 }
 
-std::optional<QByteArray> informationRequested(const QList<QByteArray>& arguments)
+bool isInformationRequest(const QList<QByteArray>& arguments)
 {
-    if (arguments.size() != 1)
-        return std::nullopt;
-    if (arguments.first() == "--help")
-        return usageText();
-    if (arguments.first() == "--version")
-        return versionLine() + '\n';
-    return std::nullopt;
+    return arguments.size() == 1 &&
+           (arguments.first() == "--help" || arguments.first() == "--version");
+}
+
+QByteArray informationText(const QList<QByteArray>& arguments)
+{
+    return arguments.value(0) == "--help" ? usageText() : versionLine() + '\n';
 }

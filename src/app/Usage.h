@@ -3,8 +3,6 @@
 #include <QByteArray>
 #include <QList>
 
-#include <optional>
-
 // The usage text for a terminal: the help lines, each ended by a line break,
 // in the system's 8-bit encoding.
 QByteArray usageText();
@@ -12,7 +10,11 @@ QByteArray usageText();
 // "Arvale 1.0.0.1".
 QByteArray versionLine();
 
-// What to print, line break included, and end with when the arguments only ask for it: "--help" or
-// "--version", exactly, as the only argument. Any other use of them is an
+// Whether the arguments only ask for a text to print and end with: "--help"
+// or "--version", exactly, as the only argument. Any other use of them is an
 // ordinary argument, skipped as anything else.
-std::optional<QByteArray> informationRequested(const QList<QByteArray>& arguments);
+bool isInformationRequest(const QList<QByteArray>& arguments);
+
+// The text such a request prints, line break included, in the language of the
+// translation installed.
+QByteArray informationText(const QList<QByteArray>& arguments);

@@ -2,5 +2,6 @@
 
 #include <QStringList>
 
-// The 23 lines of the usage text, as the help window shows them.
+// The lines of the usage text in the user's language, as the help window
+// shows them.
 QStringList helpLines();

@@ -34,7 +34,7 @@ HelpWindow::HelpWindow(QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("fmHelp"));
-    setWindowTitle(QStringLiteral("說明"));
+    setWindowTitle(tr("Help"));
     setFont(Fonts::uiFont(13));
     setFixedSize(471, 293);
     setSizeGripEnabled(false);
@@ -42,7 +42,7 @@ HelpWindow::HelpWindow(QWidget* parent)
     auto* panel1 = new Panel(this);
     panel1->setObjectName(QStringLiteral("Panel1"));
     panel1->setFixedHeight(41);
-    panel1->setCaption(QStringLiteral("Arvale操作說明"));
+    panel1->setCaption(tr("Using Arvale"));
     panel1->setColor(kGreen);
     panel1->setCaptionColor(kWhite);
     panel1->setFont(Fonts::uiFont(19));

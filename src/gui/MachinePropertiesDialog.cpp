@@ -40,7 +40,7 @@ MachinePropertiesDialog::MachinePropertiesDialog(const MachineEntry& entry, cons
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("fmProperties"));
-    setWindowTitle(QStringLiteral("內容")); // en: Properties
+    setWindowTitle(tr("Properties"));
 
     m_host = makeEdit(this, "edHost", values.host, QStringLiteral("[^\\r\\n]*"));
     m_port = makeEdit(this, "edPort", values.port, QStringLiteral("[0-9]{0,5}"));
@@ -50,18 +50,17 @@ MachinePropertiesDialog::MachinePropertiesDialog(const MachineEntry& entry, cons
     m_ip = makeEdit(this, "edIp", values.ip, QStringLiteral("[^\\r\\n]*"));
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("MAC位址："), makeValue(this, entry.mac)); // en: MAC address:
-    form->addRow(QStringLiteral("命名："), makeValue(this, entry.name));   // en: Name:
-    form->addRow(QStringLiteral("廣播IP："), m_host);                      // en: Broadcast IP:
-    form->addRow(QStringLiteral("連接埠："), m_port);                      // en: Port:
-    form->addRow(QStringLiteral("密碼："), m_password);                    // en: Password:
-    form->addRow(QStringLiteral("電腦IP："), m_ip); // en: Machine's own IP (for its status):
-    // en: Leave a box empty to use the main window's setting.
-    auto* hint = new QLabel(QStringLiteral("空白表示依主視窗設定"), this);
+    form->addRow(tr("MAC address:"), makeValue(this, entry.mac));
+    form->addRow(tr("Name:"), makeValue(this, entry.name));
+    form->addRow(tr("Broadcast IP:"), m_host);
+    form->addRow(tr("Port:"), m_port);
+    form->addRow(tr("Password:"), m_password);
+    form->addRow(tr("Machine's own IP (for its status):"), m_ip);
+    auto* hint = new QLabel(tr("Leave a box empty to use the main window's setting."), this);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("確定"));     // en: OK
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消")); // en: Cancel
+    buttons->button(QDialogButtonBox::Ok)->setText(tr("OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(tr("Cancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -81,14 +80,12 @@ void MachinePropertiesDialog::accept()
 {
     const Values typed = values();
     if (!typed.port.isEmpty() && !parseWakePort(typed.port)) {
-        MessageBoxes::message(
-            QStringLiteral("連接埠須為 1 到 65535！")); // en: The port must be 1 to 65535!
+        MessageBoxes::message(tr("The port must be 1 to 65535!"));
         m_port->setFocus();
         return;
     }
     if (!typed.password.isEmpty() && !parseSecureOnPassword(typed.password)) {
-        MessageBoxes::message(
-            QStringLiteral("密碼格式錯誤！")); // en: The password is not in a valid form!
+        MessageBoxes::message(tr("The password is not in a valid form!"));
         m_password->setFocus();
         return;
     }

@@ -181,18 +181,18 @@ void MainWindow::buildLayout()
     auto* panel2 = makePanel(this, "Panel2");
     auto* panel3 = makePanel(panel2, "Panel3");
     panel3->setFixedWidth(87);
-    m_insert = makeButton(panel3, "btInsert", QStringLiteral("新增清單"), 4, 25);
-    m_delete = makeButton(panel3, "btDelete", QStringLiteral("刪除項目"), 32, 25);
-    m_selectAll = makeButton(panel3, "btSelectAll", QStringLiteral("全部選取"), 60, 25);
-    m_clearAll = makeButton(panel3, "btClearAll", QStringLiteral("全部清除"), 88, 25);
-    m_wakeUp = makeButton(panel3, "btWakeUp", QStringLiteral("選取喚醒"), 116, 49);
-    m_helpButton = makeButton(panel3, "btHelp", QStringLiteral("說明"), 176, 25);
+    m_insert = makeButton(panel3, "btInsert", tr("Add"), 4, 25);
+    m_delete = makeButton(panel3, "btDelete", tr("Delete"), 32, 25);
+    m_selectAll = makeButton(panel3, "btSelectAll", tr("Tick All"), 60, 25);
+    m_clearAll = makeButton(panel3, "btClearAll", tr("Untick All"), 88, 25);
+    m_wakeUp = makeButton(panel3, "btWakeUp", tr("Wake\nTicked"), 116, 49);
+    m_helpButton = makeButton(panel3, "btHelp", tr("Help"), 176, 25);
 
     auto* panel4 = makePanel(panel2, "Panel4");
     auto* panel5 = makePanel(panel4, "Panel5");
     panel5->setFixedHeight(64);
-    makeLabel(panel5, "Label1", QStringLiteral("廣播IP："), QRect(12, 8, 53, 16));
-    makeLabel(panel5, "Label2", QStringLiteral("命名"), QRect(212, 8, 33, 16));
+    makeLabel(panel5, "Label1", tr("Send to"), QRect(12, 8, 53, 16));
+    makeLabel(panel5, "Label2", tr("Alias"), QRect(212, 8, 33, 16));
     m_host = makeEdit(panel5, "edHost", QRect(72, 4, 105, 24));
     m_host->setText(QStringLiteral("255.255.255.255"));
     m_mac = makeEdit(panel5, "edMac", QRect(12, 32, 165, 24));
@@ -288,7 +288,7 @@ QMenu* MainWindow::contextMenuFor(int row)
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("pmList"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction* properties = menu->addAction(QStringLiteral("內容...")); // en: Properties...
+    QAction* properties = menu->addAction(tr("Properties..."));
     properties->setObjectName(QStringLiteral("miProperties"));
     properties->setEnabled(row >= 0);
     // The entry itself, not its row: the list may change before the choice.
@@ -350,8 +350,8 @@ QString MainWindow::toolTipFor(int row) const
                   QLatin1Char(':') +
                   (port.isNull() ? QString::number(80) : QString::fromLocal8Bit(port));
     if (password)
-        tip += QStringLiteral("（含密碼）");   // en: (with password)
-    return QStringLiteral("喚醒目標：") + tip; // en: Wake target:
+        return tr("Wake target: %1 (with password)").arg(tip);
+    return tr("Wake target: %1").arg(tip);
 }
 
 void MainWindow::insertEntry()
@@ -359,10 +359,10 @@ void MainWindow::insertEntry()
     const LastState& last = m_session.lastState();
     switch (checkMacText(last.macText)) {
     case MacTextCheck::WrongLength:
-        MessageBoxes::message(QStringLiteral("MAC位址資料長度錯誤！"));
+        MessageBoxes::message(tr("A MAC address has 12 characters!"));
         return;
     case MacTextCheck::NotHexDigits:
-        MessageBoxes::message(QStringLiteral("MAC位址資料內容錯誤！"));
+        MessageBoxes::message(tr("A MAC address holds only the digits 0-9 and the letters A-F!"));
         return;
     case MacTextCheck::Valid:
         break;
@@ -392,18 +392,17 @@ void MainWindow::wakeCheckedEntries()
 {
     const int count = m_session.machines().countCheckedEntries();
     if (count == 0) {
-        MessageBoxes::message(QStringLiteral("未選取任何電腦！"));
+        MessageBoxes::message(tr("No computer is ticked!"));
         return;
     }
-    const MessageBoxes::Answer answer = MessageBoxes::confirm(
-        QStringLiteral("共有 ") + QString::number(count) + QStringLiteral(" 台電腦要喚醒？"));
+    const MessageBoxes::Answer answer =
+        MessageBoxes::confirm(tr("Wake %n ticked computer(s)?", nullptr, count));
     if (answer != MessageBoxes::Yes)
         return;
     // Cut short by a signal, the program is ending: no report of a count not sent.
     if (!m_session.wakeCheckedEntries())
         return;
-    MessageBoxes::message(QStringLiteral("已經傳送 ") + QString::number(count) +
-                          QStringLiteral(" 台電腦喚醒訊息！"));
+    MessageBoxes::message(tr("Wake-up sent to %n computer(s)!", nullptr, count));
 }
 
 void MainWindow::toggleSelectedEntry()

@@ -71,8 +71,9 @@ void record(MessageBoxes::Kind kind, const QString& caption, const QString& text
 
 QString captionOf(MessageBoxes::Kind kind)
 {
-    return kind == MessageBoxes::Kind::Confirmation ? QStringLiteral("Confirm")
-                                                    : applicationTitle();
+    return kind == MessageBoxes::Kind::Confirmation
+               ? QCoreApplication::translate("MessageBoxes", "Confirm")
+               : applicationTitle();
 }
 
 } // namespace
@@ -116,15 +117,18 @@ QMessageBox* MessageBoxes::build(Kind kind, const QString& text)
     case Kind::Message:
     case Kind::Error: {
         box->setIcon(kind == Kind::Error ? QMessageBox::Critical : QMessageBox::NoIcon);
-        QPushButton* ok = addButton(QStringLiteral("OK"), MessageBoxes::Yes);
+        QPushButton* ok =
+            addButton(QCoreApplication::translate("MessageBoxes", "OK"), MessageBoxes::Yes);
         box->setDefaultButton(ok);
         box->setEscapeButton(ok);
         break;
     }
     case Kind::Confirmation: {
         box->setIcon(QMessageBox::Question);
-        QPushButton* yes = addButton(QStringLiteral("&Yes"), MessageBoxes::Yes);
-        QPushButton* no = addButton(QStringLiteral("&No"), MessageBoxes::No);
+        QPushButton* yes =
+            addButton(QCoreApplication::translate("MessageBoxes", "&Yes"), MessageBoxes::Yes);
+        QPushButton* no =
+            addButton(QCoreApplication::translate("MessageBoxes", "&No"), MessageBoxes::No);
         box->setDefaultButton(yes);
         box->setEscapeButton(no);
         break;

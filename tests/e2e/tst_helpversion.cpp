@@ -9,6 +9,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 using Bytes = QList<QByteArray>;
 
 namespace {
@@ -37,6 +41,19 @@ const QByteArray kUsage = "本程式為利用網路傳送 MagicPacket 封包，�
                           "三、卡號批次方式：\n"
                           "  執行本程式時，加上多個卡號當作參數，即可喚醒指定卡號\n"
                           "  的電腦。\n";
+
+// Whether a run of the program speaks Chinese where the test sets no language
+// of its own: on Windows the display language, which Wine takes from the Unix
+// locale of the whole run and a child's variables do not change; elsewhere
+// the suite's own locale, C.UTF-8.
+bool runsInChinese()
+{
+#ifdef Q_OS_WIN
+    return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_CHINESE;
+#else
+    return true;
+#endif
+}
 
 QStringList entries(const QString& folder)
 {
@@ -69,10 +86,13 @@ private Q_SLOTS:
 
         // The program speaks the system's code page, as its messages do.
         const QByteArray usage = QString::fromUtf8(kUsage).toLocal8Bit();
-        QTest::newRow("--help") << QByteArray("--help") << usage << int(ArvaleRun::Display::None);
         QTest::newRow("--version")
             << QByteArray("--version") << QByteArray("Arvale " ARVALE_VERSION_TEXT "\n")
             << int(ArvaleRun::Display::None);
+        // The English text has tests of its own, below.
+        if (!runsInChinese())
+            return;
+        QTest::newRow("--help") << QByteArray("--help") << usage << int(ArvaleRun::Display::None);
         QTest::newRow("--help, a display to open")
             << QByteArray("--help") << usage << int(ArvaleRun::Display::Offscreen);
     }
@@ -96,6 +116,66 @@ private Q_SLOTS:
         QVERIFY(result.datagrams.isEmpty());
         QCOMPARE(entries(arvale.folder()), QStringList{QStringLiteral("Arvale")});
         QCOMPARE(entries(m_config.path()), QStringList());
+    }
+
+    // Chinese, byte for byte as it always was, wherever no other language is
+    // asked for; English for any other language.
+    void helpInEachLanguage_data()
+    {
+        QTest::addColumn<Bytes>("environment");
+        QTest::addColumn<bool>("chinese");
+
+#ifdef Q_OS_WIN
+        // The display language of the run: one in each of the suite's passes.
+        QTest::newRow("display language") << Bytes{} << runsInChinese();
+#else
+        QTest::newRow("zh_TW") << Bytes{"LANG=zh_TW.UTF-8"} << true;
+        QTest::newRow("en_US") << Bytes{"LANG=en_US.UTF-8"} << false;
+        QTest::newRow("C") << Bytes{"LANG=C"} << true;
+        QTest::newRow("C.UTF-8") << Bytes{"LANG=C.UTF-8"} << true;
+        QTest::newRow("no language variables") << Bytes{} << true;
+        QTest::newRow("de_DE, LANGUAGE zh_TW")
+            << Bytes{"LANG=de_DE.UTF-8", "LANGUAGE=zh_TW:de"} << true;
+        QTest::newRow("zh_TW, LC_MESSAGES fr_FR")
+            << Bytes{"LANG=zh_TW.UTF-8", "LC_MESSAGES=fr_FR.UTF-8"} << false;
+#endif
+    }
+
+    void helpInEachLanguage()
+    {
+        QFETCH(Bytes, environment);
+        QFETCH(bool, chinese);
+        const char* const variables[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+        QList<QByteArray> saved;
+        for (const char* name : variables) {
+            saved << qgetenv(name);
+            qunsetenv(name);
+        }
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        ArvaleRun arvale(QStringLiteral("Arvale"), folder.path());
+        QVERIFY(arvale.isValid());
+        arvale.setEnvironment(environment);
+        const auto result = arvale.run({"--help"});
+        for (int i = 0; i < 4; ++i) {
+            if (!saved[i].isNull())
+                qputenv(variables[i], saved[i]);
+        }
+        QVERIFY(result.finished);
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.standardError, QByteArray());
+        if (chinese) {
+            QCOMPARE(result.standardOutput, QString::fromUtf8(kUsage).toLocal8Bit());
+            return;
+        }
+        const QString text = QString::fromLocal8Bit(result.standardOutput);
+        QVERIFY(text.contains(QStringLiteral("/WAKEUP")));
+        QVERIFY(text.contains(QStringLiteral("/EXIT")));
+        QVERIFY(text.endsWith(QLatin1Char('\n')));
+        for (const QChar c : text) {
+            // No letter of any CJK script, nor its punctuation.
+            QVERIFY2(c.unicode() < 0x2E80, qPrintable(text));
+        }
     }
 
     // Not alone, or not exactly: an ordinary argument, skipped as before.

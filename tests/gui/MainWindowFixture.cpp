@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 
+#include "core/language/Translation.h"
 #include "gui/MachineListView.h"
 #include "gui/MessageBoxes.h"
 
@@ -31,9 +32,12 @@ std::filesystem::path executableIn(const QTemporaryDir& dir)
 
 } // namespace
 
-MainWindowFixture::MainWindowFixture(const QByteArray& settings, const QList<QByteArray>& arguments)
+MainWindowFixture::MainWindowFixture(const QByteArray& settings, const QList<QByteArray>& arguments,
+                                     UiLanguage language)
     : m_run(m_programName.data(), arguments)
 {
+    if (!installTranslation(language))
+        qFatal("cannot install the translation");
     QFile file(settingsPath());
     if (!file.open(QIODevice::WriteOnly) || file.write(settings) != settings.size())
         qFatal("cannot write the settings file");

@@ -2,6 +2,7 @@
 
 #include "SettingsText.h"
 #include "app/Run.h"
+#include "core/language/UiLanguage.h"
 #include "core/session/Session.h"
 #include "gui/MainWindow.h"
 
@@ -19,12 +20,14 @@ class QPushButton;
 // whose Arvale.ini the test writes: the session starts (load, arguments),
 // then the real main window is built over it, even on the offscreen
 // platform. destroy() ends it as the entry does: the window goes, then the
-// session saves.
+// session saves. The window speaks the language given, Traditional Chinese
+// unless told otherwise, whatever the test's environment says.
 class MainWindowFixture
 {
 public:
     explicit MainWindowFixture(const QByteArray& settings,
-                               const QList<QByteArray>& arguments = QList<QByteArray>());
+                               const QList<QByteArray>& arguments = QList<QByteArray>(),
+                               UiLanguage language = UiLanguage::TraditionalChinese);
     ~MainWindowFixture();
 
     MainWindow* operator->() const { return m_run.window(); }

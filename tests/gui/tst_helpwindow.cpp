@@ -2,6 +2,7 @@
 // it opens from the main window: modal, centred first, then where it was left.
 #include "MainWindowFixture.h"
 
+#include "core/language/Translation.h"
 #include "gui/HelpWindow.h"
 #include "gui/MessageBoxes.h"
 #include "gui/Panel.h"
@@ -62,6 +63,9 @@ class TestHelpWindow : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The texts users have always read.
+    void initTestCase() { QVERIFY(installTranslation(UiLanguage::TraditionalChinese)); }
+
     void theTwentyThreeLines()
     {
         HelpWindow help;

@@ -1,6 +1,8 @@
 // The kernel's IPv4 neighbour table, dumped over rtnetlink.
 #include "NeighbourTable.h"
 
+#include "core/language/LocalMessage.h"
+
 #include <QString>
 
 #include <array>
@@ -18,8 +20,10 @@ namespace {
 
 [[noreturn]] void fail(int error)
 {
-    throw std::runtime_error(std::string("Unable to read the neighbour table: ") +
-                             std::strerror(error));
+    throw std::runtime_error(
+        localMessage("NeighbourTable",
+                     QT_TRANSLATE_NOOP("NeighbourTable", "Unable to read the neighbour table: %1"),
+                     {QByteArray(std::strerror(error))}));
 }
 
 class Socket

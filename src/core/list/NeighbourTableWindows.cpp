@@ -13,6 +13,8 @@
 
 #include "NeighbourTable.h"
 
+#include "core/language/LocalMessage.h"
+
 #include <QString>
 
 #include <stdexcept>
@@ -24,8 +26,10 @@ std::vector<Neighbour> NeighbourTable::readSystemTable()
     if (rc == ERROR_NOT_FOUND)
         return {};
     if (rc != NO_ERROR)
-        throw std::runtime_error("Unable to read the neighbour table: " +
-                                 qt_error_string(int(rc)).toLocal8Bit().toStdString());
+        throw std::runtime_error(localMessage(
+            "NeighbourTable",
+            QT_TRANSLATE_NOOP("NeighbourTable", "Unable to read the neighbour table: %1"),
+            {qt_error_string(int(rc)).toLocal8Bit()}));
     std::vector<Neighbour> neighbours;
     for (ULONG i = 0; i < table->NumEntries; ++i) {
         const MIB_IPNET_ROW2& row = table->Table[i];

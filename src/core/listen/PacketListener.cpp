@@ -1,10 +1,21 @@
 #include "PacketListener.h"
 
 #include "ReceivedPacket.h"
+#include "core/language/LocalMessage.h"
 
 #include <QDateTime>
 #include <QNetworkDatagram>
 #include <QUdpSocket>
+
+namespace {
+
+// The listener's lines keep the bytes of the names in the settings file.
+QByteArray message(const char* sourceText, const QList<QByteArray>& arguments)
+{
+    return QByteArray::fromStdString(localMessage("PacketListener", sourceText, arguments));
+}
+
+} // namespace
 
 PacketListener::PacketListener(QObject* parent) : QObject(parent) {}
 
@@ -31,21 +42,24 @@ void PacketListener::readPending(QUdpSocket* socket, quint16 port)
 {
     while (socket->hasPendingDatagrams()) {
         const QNetworkDatagram datagram = socket->receiveDatagram();
-        QByteArray line = QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss").toLatin1();
-        line += " from " + datagram.senderAddress().toString().toLatin1() + ':' +
-                QByteArray::number(datagram.senderPort()) + " to port " + QByteArray::number(port) +
-                ": ";
         const QByteArray data = datagram.data();
+        QByteArray what;
         if (const auto packet = ReceivedPacket::fromDatagram(data)) {
             const QByteArray mac = packet->macText();
-            line += mac;
+            what = mac;
             if (const auto name = m_names.constFind(mac); name != m_names.cend())
-                line += " \"" + *name + '"';
+                what += " \"" + *name + '"';
             if (!packet->password.isEmpty())
-                line += " password " + packet->password.toHex('-').toUpper();
+                what = message(QT_TRANSLATE_NOOP("PacketListener", "%1 password %2"),
+                               {what, packet->password.toHex('-').toUpper()});
         } else {
-            line += "not a magic packet (" + QByteArray::number(data.size()) + " bytes)";
+            what = message(QT_TRANSLATE_NOOP("PacketListener", "not a magic packet (%1 bytes)"),
+                           {QByteArray::number(data.size())});
         }
-        Q_EMIT received(line);
+        Q_EMIT received(
+            message(QT_TRANSLATE_NOOP("PacketListener", "%1 from %2:%3 to port %4: %5"),
+                    {QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss").toLatin1(),
+                     datagram.senderAddress().toString().toLatin1(),
+                     QByteArray::number(datagram.senderPort()), QByteArray::number(port), what}));
     }
 }

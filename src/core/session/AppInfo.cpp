@@ -2,6 +2,8 @@
 
 #include "core/ApplicationTitle.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cstring>
 
@@ -42,5 +44,5 @@ QString versionCaption(const std::filesystem::path& executable)
 {
     char buffer[kVersionBufferSize] = {};
     readVersionString(executable, buffer, kVersionBufferSize);
-    return QStringLiteral("Ver:") + QString::fromLocal8Bit(buffer);
+    return QCoreApplication::translate("AppInfo", "Ver:") + QString::fromLocal8Bit(buffer);
 }

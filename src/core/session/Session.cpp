@@ -2,6 +2,7 @@
 
 #include "CommandLine.h"
 #include "Console.h"
+#include "core/language/LocalMessage.h"
 #include "core/probe/MachineProbe.h"
 #include "core/settings/SettingsLocation.h"
 #include "core/wake/MacText.h"
@@ -87,8 +88,10 @@ bool Session::handleArguments(const QList<QByteArray>& arguments)
         } else if (upper.startsWith(kWaitSwitch)) {
             const std::optional<int> seconds = waitSecondsOf(upper.sliced(kWaitSwitch.size()));
             if (!seconds)
-                throw std::invalid_argument("Invalid wait \"" + argument.toStdString() +
-                                            "\": give 1 to 3600 seconds");
+                throw std::invalid_argument(localMessage(
+                    "Session",
+                    QT_TRANSLATE_NOOP("Session", "Invalid wait \"%1\": give 1 to 3600 seconds"),
+                    {argument}));
             if (!waitForWokenMachines(*seconds))
                 return false;
         } else if (checkMacText(upper) == MacTextCheck::Valid) {
@@ -267,8 +270,8 @@ bool Session::waitForWokenMachines(int seconds)
 {
     QList<WokenMachine> waiting = m_woken;
     if (waiting.isEmpty()) {
-        writeConsoleLine(QStringLiteral(
-            "nothing to wait for: no machine woken so far has an address in [IpList]"));
+        writeConsoleLine(
+            tr("nothing to wait for: no machine woken so far has an address in [IpList]"));
         return true;
     }
     const qint64 limitMs = qint64(seconds) * 1000;
@@ -306,7 +309,7 @@ bool Session::waitForWokenMachines(int seconds)
     if (isInterrupted())
         return false;
     for (const WokenMachine& machine : waiting) {
-        writeConsoleLine(QStringLiteral("%1 \"%2\" at %3 did not answer within %4 s")
+        writeConsoleLine(tr("%1 \"%2\" at %3 did not answer within %4 s")
                              .arg(QString::fromLocal8Bit(machine.mac),
                                   QString::fromLocal8Bit(machine.name),
                                   QString::fromLocal8Bit(machineAddress(machine.mac)))

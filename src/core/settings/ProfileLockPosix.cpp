@@ -2,6 +2,8 @@
 
 #include "ProfileStorage.h"
 
+#include <QCoreApplication>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -13,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kLockedReason = "locked by another process";
+const char kLockedReason[] = QT_TRANSLATE_NOOP("Settings", "locked by another process");
 
 } // namespace
 
@@ -51,7 +53,10 @@ ProfileLock::ProfileLock(const fs::path& file, std::chrono::milliseconds wait)
             }
             if (std::chrono::steady_clock::now() >= deadline) {
                 ::close(fd);
-                throw ProfileStorage::writeError(target, kLockedReason);
+                throw ProfileStorage::writeError(
+                    target, QCoreApplication::translate("Settings", kLockedReason)
+                                .toLocal8Bit()
+                                .toStdString());
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }

@@ -2,6 +2,7 @@
 
 #include "ProfileStorage.h"
 
+#include <QCoreApplication>
 #include <QLockFile>
 #include <QString>
 
@@ -29,7 +30,10 @@ ProfileLock::ProfileLock(const fs::path& file, std::chrono::milliseconds wait)
     if (held->file.tryLock(int(wait.count()))) {
         m_held = std::move(held);
     } else if (held->file.error() == QLockFile::LockFailedError) {
-        throw ProfileStorage::writeError(file, "locked by another process");
+        throw ProfileStorage::writeError(
+            file, QCoreApplication::translate("Settings", "locked by another process")
+                      .toLocal8Bit()
+                      .toStdString());
     }
     // Otherwise no lock file can be made there, nor any temporary file.
 }

@@ -18,6 +18,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Why a settings file is not read, as its error says.
+const char kNotRegularFile[] = QT_TRANSLATE_NOOP("Settings", "not a regular file");
+const char kTooLarge[] = QT_TRANSLATE_NOOP("Settings", "file too large");
+
 // Closes the descriptor it was given when it goes.
 class Descriptor
 {
@@ -157,7 +161,7 @@ void writeInPlace(const fs::path& target, const QByteArray& text)
         throw systemError(target, errno);
     }
     if (!S_ISREG(st.st_mode)) {
-        throw ProfileStorage::writeError(target, "not a regular file");
+        throw ProfileStorage::writeError(target, localMessage("Settings", kNotRegularFile));
     }
     const qint64 oldSize = st.st_size;
     const qint64 newSize = text.size();
@@ -316,10 +320,10 @@ std::optional<QByteArray> ProfileStorage::read(const fs::path& file)
     }
     // A device such as /dev/zero never ends; a socket or FIFO may never answer.
     if (!S_ISREG(st.st_mode)) {
-        throw fail("not a regular file");
+        throw fail(localMessage("Settings", kNotRegularFile).c_str());
     }
     if (st.st_size > kMaxFileSize) {
-        throw fail("file too large");
+        throw fail(localMessage("Settings", kTooLarge).c_str());
     }
 
     // The size is only a first guess (a file may grow, or claim 0 as /proc
@@ -329,7 +333,7 @@ std::optional<QByteArray> ProfileStorage::read(const fs::path& file)
     for (;;) {
         if (used == bytes.size()) {
             if (used > kMaxFileSize) {
-                throw fail("file too large");
+                throw fail(localMessage("Settings", kTooLarge).c_str());
             }
             bytes.resize(
                 qsizetype(std::min<qint64>(std::max<qint64>(used * 2, 65536), kMaxFileSize + 1)));
@@ -356,7 +360,7 @@ void ProfileStorage::replace(const fs::path& file, const QByteArray& text)
     struct stat old;
     const bool exists = ::stat(target.c_str(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode)) {
-        throw writeError(target, "not a regular file");
+        throw writeError(target, localMessage("Settings", kNotRegularFile));
     }
     // A file that may not be written is not replaced either.
     if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {

@@ -11,6 +11,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Why a settings file is not read, as its error says.
+const char kNotRegularFile[] = QT_TRANSLATE_NOOP("Settings", "not a regular file");
+const char kTooLarge[] = QT_TRANSLATE_NOOP("Settings", "file too large");
+
 QString nameOf(const fs::path& file)
 {
     return QString::fromStdWString(file.native());
@@ -57,20 +61,20 @@ std::optional<QByteArray> ProfileStorage::read(const fs::path& file)
         return SettingsReadError(fullPathText(file), reason.toLocal8Bit().toStdString());
     };
     if (!QFileInfo(name).isFile()) {
-        throw fail(QStringLiteral("not a regular file"));
+        throw fail(QCoreApplication::translate("Settings", kNotRegularFile));
     }
     if (!source.open(QIODevice::ReadOnly)) {
         throw fail(source.errorString());
     }
     if (source.size() > kMaxFileSize) {
-        throw fail(QStringLiteral("file too large"));
+        throw fail(QCoreApplication::translate("Settings", kTooLarge));
     }
     QByteArray bytes = source.readAll();
     if (source.error() != QFileDevice::NoError) {
         throw fail(source.errorString());
     }
     if (bytes.size() > kMaxFileSize) {
-        throw fail(QStringLiteral("file too large"));
+        throw fail(QCoreApplication::translate("Settings", kTooLarge));
     }
     return bytes;
 }

@@ -2,6 +2,7 @@
 
 #include "ProfileFile.h"
 #include "ProfileInteger.h"
+#include "core/language/LocalMessage.h"
 #include "core/list/MachineList.h"
 #include "core/list/MachineOptions.h"
 
@@ -51,10 +52,11 @@ int readBoundedInteger(const ProfileFile& file, const QByteArray& section, const
         return defaultValue;
     int value = 0;
     if (!parseProfileInteger(text, &value) || value < low || value > high) {
-        throw std::runtime_error("Invalid value \"" + text.toStdString() + "\" of " +
-                                 key.toStdString() + " in [" + section.toStdString() +
-                                 "]: not a number from " + std::to_string(low) + " to " +
-                                 std::to_string(high));
+        throw std::runtime_error(localMessage(
+            "Settings",
+            QT_TRANSLATE_NOOP("Settings",
+                              "Invalid value \"%1\" of %2 in [%3]: not a number from %4 to %5"),
+            {text, key, section, QByteArray::number(low), QByteArray::number(high)}));
     }
     return value;
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "core/language/LocalMessage.h"
+
+#include <QCoreApplication>
+
 #include <stdexcept>
 #include <string>
 
@@ -10,6 +14,8 @@ class SettingsReadError : public std::runtime_error
 public:
     // The full path as messages show it, and the system's reason.
     SettingsReadError(const std::string& fullPath, const std::string& reason)
-        : std::runtime_error("Unable to read " + fullPath + ": " + reason)
+        : std::runtime_error(localMessage(
+              "Settings", QT_TRANSLATE_NOOP("Settings", "Unable to read %1: %2"),
+              {QByteArray::fromStdString(fullPath), QByteArray::fromStdString(reason)}))
     {}
 };

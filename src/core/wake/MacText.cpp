@@ -1,6 +1,7 @@
 #include "MacText.h"
 
 #include "core/HexDigit.h"
+#include "core/language/LocalMessage.h"
 
 #include <QString>
 #include <cstring>
@@ -76,7 +77,9 @@ MacBytes macBytesOf(const QByteArray& text)
 
 std::invalid_argument invalidMacAddress(const QByteArray& text)
 {
-    return std::invalid_argument("Invalid MAC address " + quotedForMessage(text));
+    return std::invalid_argument(
+        localMessage("MacText", QT_TRANSLATE_NOOP("MacText", "Invalid MAC address %1"),
+                     {QByteArray::fromStdString(quotedForMessage(text))}));
 }
 
 QByteArray buildMagicPacket(const MacBytes& mac)

@@ -1,6 +1,7 @@
 #include "UdpSender.h"
 
 #include "InetAddr.h"
+#include "core/language/LocalMessage.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
@@ -27,7 +28,7 @@ namespace {
 
 const char kNullRemoteAddress[] = "Null Remote Address";
 const char kHostLookupCanceled[] = "Host Lookup Canceled";
-const char kNoInterface[] = "No network interface to broadcast on";
+const char kNoInterface[] = QT_TRANSLATE_NOOP("UdpSender", "No network interface to broadcast on");
 
 // What a resolver can take at all; anything else fails without a lookup.
 bool isResolvableName(const QByteArray& name)
@@ -208,8 +209,9 @@ QList<std::uint32_t> interfaceBroadcasts()
 void throwIfRefused(const QByteArray& host, const QString& reason)
 {
     if (!reason.isNull()) {
-        throw SendError("Unable to send to " + host.toStdString() + ": " +
-                        reason.toLocal8Bit().toStdString());
+        throw SendError(localMessage("UdpSender",
+                                     QT_TRANSLATE_NOOP("UdpSender", "Unable to send to %1: %2"),
+                                     {host, reason.toLocal8Bit()}));
     }
 }
 
@@ -242,7 +244,7 @@ std::optional<QList<std::uint32_t>> UdpSender::addressesOf(const QByteArray& hos
     if (host == kAllInterfaces) {
         QList<std::uint32_t> addresses = interfaceBroadcasts();
         if (addresses.isEmpty())
-            throw SendError(kNoInterface);
+            throw SendError(localMessage("UdpSender", kNoInterface));
         return addresses;
     }
 

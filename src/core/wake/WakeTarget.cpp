@@ -2,6 +2,7 @@
 
 #include "SendError.h"
 #include "core/HexDigit.h"
+#include "core/language/LocalMessage.h"
 #include "core/list/MachineEntry.h"
 #include "core/list/MachineOptions.h"
 
@@ -111,8 +112,11 @@ WakeTarget wakeTargetOf(const MachineOptions& options, const MachineEntry& entry
         if (!text.isNull()) {
             const std::optional<quint16> port = parseWakePort(text);
             if (!port) {
-                throw SendError("The port \"" + text.toStdString() + "\" of \"" +
-                                entry.text().toStdString() + "\" is not a number from 1 to 65535");
+                throw SendError(localMessage(
+                    "WakeTarget",
+                    QT_TRANSLATE_NOOP("WakeTarget",
+                                      "The port \"%1\" of \"%2\" is not a number from 1 to 65535"),
+                    {text, entry.text()}));
             }
             target.port = *port;
         }
@@ -123,8 +127,11 @@ WakeTarget wakeTargetOf(const MachineOptions& options, const MachineEntry& entry
         if (!text.isEmpty()) {
             const std::optional<QByteArray> password = parseSecureOnPassword(text);
             if (!password) {
-                throw SendError("The SecureOn password of \"" + entry.text().toStdString() +
-                                "\" is not in a valid form");
+                throw SendError(localMessage(
+                    "WakeTarget",
+                    QT_TRANSLATE_NOOP("WakeTarget",
+                                      "The SecureOn password of \"%1\" is not in a valid form"),
+                    {entry.text()}));
             }
             target.password = *password;
         }

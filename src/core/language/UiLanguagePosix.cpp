@@ -1,0 +1,9 @@
+#include "UiLanguage.h"
+
+#include <QtGlobal>
+
+UiLanguage userUiLanguage()
+{
+    return uiLanguageOfVariables(qgetenv("LANGUAGE"), qgetenv("LC_ALL"), qgetenv("LC_MESSAGES"),
+                                 qgetenv("LANG"));
+}

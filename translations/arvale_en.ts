@@ -1,0 +1,21 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en">
+<context>
+    <name>MainWindow</name>
+    <message numerus="yes">
+        <source>Wake %n ticked computer(s)?</source>
+        <translation>
+            <numerusform>Wake %n ticked computer?</numerusform>
+            <numerusform>Wake %n ticked computers?</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Wake-up sent to %n computer(s)!</source>
+        <translation>
+            <numerusform>Wake-up sent to %n computer!</numerusform>
+            <numerusform>Wake-up sent to %n computers!</numerusform>
+        </translation>
+    </message>
+</context>
+</TS>
