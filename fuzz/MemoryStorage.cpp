@@ -45,9 +45,13 @@ int MemoryStorage::writes(const std::filesystem::path& file)
     return found == files().end() ? 0 : found->second.writes;
 }
 
-std::optional<QByteArray> ProfileStorage::read(const std::filesystem::path& file)
+std::optional<QByteArray> ProfileStorage::read(const std::filesystem::path& file,
+                                               const QByteArray& known)
 {
-    return MemoryStorage::get(file);
+    std::optional<QByteArray> bytes = MemoryStorage::get(file);
+    if (bytes && !known.isEmpty() && *bytes == known)
+        return known;
+    return bytes;
 }
 
 std::filesystem::path ProfileStorage::writtenFile(const std::filesystem::path& file)

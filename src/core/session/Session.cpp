@@ -54,7 +54,8 @@ void Session::start(const std::filesystem::path& executable, const QList<QByteAr
 {
     m_executable = executable;
     m_settingsPath = settingsPathFor(executable);
-    m_last = loadSettings(m_settingsPath, m_machines, m_options, m_rounds, [this] { eventPass(); });
+    m_last = loadSettings(
+        m_settingsPath, m_machines, m_options, m_rounds, [this] { eventPass(); }, &m_fileBytes);
     QCoreApplication::processEvents();
     // Like /EXIT, it holds wherever it stands.
     m_verbose = hasSwitch(arguments, "/VERBOSE");
@@ -211,7 +212,7 @@ void Session::save(Events events)
     if (events == Events::Pass)
         pass = [this] { eventPass(); };
     makeSettingsFolder(m_settingsPath);
-    saveSettings(m_settingsPath, m_last, m_machines, m_options, pass);
+    saveSettings(m_settingsPath, m_last, m_machines, m_options, pass, &m_fileBytes);
 }
 
 void Session::eventPass()

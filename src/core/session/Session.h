@@ -125,6 +125,9 @@ private:
     MachineOptions m_options;
     WakeRounds m_rounds;
     LastState m_last;
+    // The settings file as this run last read or wrote it: a save that finds
+    // it so takes no second copy of a long file.
+    QByteArray m_fileBytes;
     std::filesystem::path m_executable;
     std::filesystem::path m_settingsPath;
     UdpSender* m_sender;

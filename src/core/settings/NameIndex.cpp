@@ -3,7 +3,7 @@
 void NameIndex::reserve(size_t count)
 {
     m_bits = 4;
-    while ((size_t{1} << m_bits) < count * 2) {
+    while ((size_t{1} << m_bits) * 3 < count * 4) {
         ++m_bits;
     }
     m_slots.assign(size_t{1} << m_bits, Slot{0, kEmpty});

@@ -27,17 +27,28 @@ inline quint32 nameHash(QByteArrayView name)
     std::uint64_t h = static_cast<std::uint64_t>(name.size()) * kMul;
     const char* p = name.data();
     qsizetype left = name.size();
+    const auto mix = [&h](std::uint64_t word) {
+        h = (h ^ (word | kFold)) * kMul;
+        h ^= h >> 29;
+    };
     for (; left >= 8; p += 8, left -= 8) {
         std::uint64_t word;
         std::memcpy(&word, p, 8);
-        h = (h ^ (word | kFold)) * kMul;
-        h ^= h >> 29;
+        mix(word);
     }
-    if (left > 0) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, p, static_cast<size_t>(left));
-        h = (h ^ (word | kFold)) * kMul;
-        h ^= h >> 29;
+    // The last 1 to 7 bytes without a copy of variable length (a MAC text
+    // leaves 4): two overlapping words of four, or three single bytes.
+    if (left >= 4) {
+        std::uint32_t first;
+        std::uint32_t last;
+        std::memcpy(&first, p, 4);
+        std::memcpy(&last, p + left - 4, 4);
+        mix(first | (std::uint64_t{last} << 32));
+    } else if (left > 0) {
+        const auto byte = [p](qsizetype i) {
+            return std::uint64_t{static_cast<unsigned char>(p[i])};
+        };
+        mix(byte(0) | byte(left / 2) << 8 | byte(left - 1) << 16);
     }
     return static_cast<quint32>(h ^ (h >> 32));
 }
@@ -107,12 +118,45 @@ public:
         m_slots[static_cast<size_t>(slot)].entry = kRemoved;
     }
 
+    // The slot of the entry named `name`, or, when there is none, -1 after
+    // `entry` was put in under that name: one probe for a load that keeps
+    // the first of each name.
+    template <typename NameOf>
+    qsizetype findOrInsert(QByteArrayView name, quint32 hash, int entry, NameOf nameOf)
+    {
+        if (full()) {
+            grow();
+        }
+        constexpr size_t kNone = ~size_t{0};
+        size_t free = kNone; // the first removed slot on the way, as insert takes
+        size_t i = home(hash);
+        for (;; i = (i + 1) & mask()) {
+            const Slot& slot = m_slots[i];
+            if (slot.entry == kEmpty) {
+                break;
+            }
+            if (slot.entry == kRemoved) {
+                if (free == kNone) {
+                    free = i;
+                }
+            } else if (slot.hash == hash && sameName(nameOf(slot.entry), name)) {
+                return static_cast<qsizetype>(i);
+            }
+        }
+        if (free == kNone) {
+            free = i;
+            ++m_used;
+        }
+        m_slots[free] = Slot{hash, entry};
+        return -1;
+    }
+
     // Only on an empty index.
     void reserve(size_t count);
     // The name must not be in the index yet.
     void insert(int entry, quint32 hash)
     {
-        if ((m_used + 1) * 2 > m_slots.size()) {
+        if (full()) {
             grow();
         }
         size_t i = home(hash);
@@ -141,6 +185,13 @@ private:
     size_t home(quint32 hash) const
     {
         return static_cast<size_t>((hash * 2654435769u) >> (32 - m_bits));
+    }
+    // Up to three quarters taken: the index of a long list is a page of
+    // memory for every 512 names, and fresh pages cost more than the longer
+    // probes.
+    bool full() const
+    {
+        return (m_used + 1) * 4 > m_slots.size() * 3;
     }
     void grow();
 

@@ -13,10 +13,11 @@ using Section = ProfileLines::Section;
 using Eol = ProfileLines::Eol;
 using Kind = ProfileLines::Kind;
 
-QByteArray readBytes(const std::filesystem::path& path, ProfileFile::Mode mode)
+QByteArray readBytes(const std::filesystem::path& path, ProfileFile::Mode mode,
+                     const QByteArray& known)
 {
     try {
-        return ProfileStorage::read(path).value_or(QByteArray());
+        return ProfileStorage::read(path, known).value_or(QByteArray());
     } catch (const SettingsReadError&) {
         if (mode == ProfileFile::ForUpdate) {
             // The save and the removal report what they could not do.
@@ -28,9 +29,9 @@ QByteArray readBytes(const std::filesystem::path& path, ProfileFile::Mode mode)
 
 } // namespace
 
-ProfileFile::ProfileFile(const std::filesystem::path& path, Mode mode)
+ProfileFile::ProfileFile(const std::filesystem::path& path, Mode mode, const QByteArray& known)
     : m_path(path), m_lock(mode == ForUpdate ? ProfileLock(path) : ProfileLock()),
-      m_lines(readBytes(path, mode))
+      m_lines(readBytes(path, mode, known))
 {}
 
 QByteArray ProfileFile::readString(const QByteArray& section, const QByteArray& key,
@@ -86,10 +87,7 @@ void ProfileFile::readSectionLines(
     if (!s) {
         return;
     }
-    for (const Line& line : s->lines) {
-        if (line.kind == Kind::Key && !line.deleted)
-            visit(m_lines.keyOf(line), m_lines.valueOf(line));
-    }
+    m_lines.visitKeyLines(*s, visit);
 }
 
 void ProfileFile::writeString(const QByteArray& section, const QByteArray& key,
@@ -171,6 +169,8 @@ void ProfileFile::flush()
     if (!m_dirty) {
         return;
     }
-    ProfileStorage::replace(m_path, m_lines.bytes());
+    QByteArray text = m_lines.bytes();
+    ProfileStorage::replace(m_path, text);
+    m_written = std::move(text);
     m_dirty = false;
 }

@@ -35,11 +35,19 @@ public:
     // cannot be read throws SettingsReadError ForReading, and
     // std::runtime_error "Unable to write to <full path>" ForUpdate, as does
     // a lock that cannot be had.
-    explicit ProfileFile(const std::filesystem::path& path, Mode mode = ForReading);
+    // `known`: the file as this run last read or wrote it (see
+    // ProfileStorage::read).
+    explicit ProfileFile(const std::filesystem::path& path, Mode mode = ForReading,
+                         const QByteArray& known = QByteArray());
 
     const std::filesystem::path& path() const { return m_path; }
     // The bytes as read: the views that reads give point into them.
     const QByteArray& bytesRead() const { return m_lines.bytesRead(); }
+    // The file as this object last read or wrote it.
+    const QByteArray& bytesOnDisk() const
+    {
+        return m_written.isNull() ? m_lines.bytesRead() : m_written;
+    }
 
     QByteArray readString(const QByteArray& section, const QByteArray& key,
                           const QByteArray& defaultValue) const;
@@ -72,5 +80,6 @@ private:
     std::filesystem::path m_path;
     ProfileLock m_lock; // taken before the lines are read, let go after they are written
     ProfileLines m_lines;
+    QByteArray m_written;
     bool m_dirty = false;
 };

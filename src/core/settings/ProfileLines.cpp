@@ -63,20 +63,60 @@ Kind classify(QByteArrayView text, int* equals)
     return at >= 0 ? Kind::Key : Kind::Other;
 }
 
-} // namespace
-
-QByteArrayView ProfileLines::trimmed(QByteArrayView v)
+// Splits [pos, end) into lines: a line ends at LF, CR LF or a lone CR. The
+// next LF and the next CR are each found once, so a range with only one kind
+// of line end is not searched to its end for the other at every line. `end`
+// is a line's start or the end of the file.
+class LineReader
 {
-    qsizetype begin = 0;
-    qsizetype end = v.size();
-    while (begin < end && isBlank(v[begin])) {
-        ++begin;
+public:
+    LineReader(const char* data, qsizetype pos, qsizetype end)
+        : m_data(data), m_pos(pos), m_end(end)
+    {}
+
+    bool atEnd() const { return m_pos >= m_end; }
+    qsizetype pos() const { return m_pos; }
+
+    ProfileLines::Line next()
+    {
+        const qsizetype end = std::min(find('\n', m_nextLf), find('\r', m_nextCr));
+        ProfileLines::Line line;
+        line.offset = m_pos;
+        line.length = static_cast<int>(end - m_pos);
+        if (end == m_end) {
+            line.eol = Eol::None;
+            m_pos = end;
+        } else if (m_data[end] == '\n') {
+            line.eol = Eol::Lf;
+            m_pos = end + 1;
+        } else if (end + 1 < m_end && m_data[end + 1] == '\n') {
+            line.eol = Eol::CrLf;
+            m_pos = end + 2;
+        } else {
+            line.eol = Eol::Cr;
+            m_pos = end + 1;
+        }
+        return line;
     }
-    while (end > begin && isBlank(v[end - 1])) {
-        --end;
+
+private:
+    qsizetype find(char c, qsizetype& at) const
+    {
+        if (at < m_pos) {
+            const void* found = std::memchr(m_data + m_pos, c, static_cast<size_t>(m_end - m_pos));
+            at = found ? static_cast<const char*>(found) - m_data : m_end;
+        }
+        return at;
     }
-    return v.sliced(begin, end - begin);
-}
+
+    const char* m_data;
+    qsizetype m_pos;
+    qsizetype m_end;
+    qsizetype m_nextLf = -1;
+    qsizetype m_nextCr = -1;
+};
+
+} // namespace
 
 QByteArrayView ProfileLines::keyOf(QByteArrayView text)
 {
@@ -215,6 +255,7 @@ ProfileLines::Section& ProfileLines::addSection(QByteArray header)
 ProfileLines::Line* ProfileLines::lastLineOfFile()
 {
     Section& last = m_sections.back();
+    splitSection(last);
     if (!last.tail.empty()) {
         return &last.tail.back();
     }
@@ -225,6 +266,8 @@ QByteArray ProfileLines::bytes() const
 {
     qsizetype total = 0;
     for (const Section& section : m_sections) {
+        if (!section.split)
+            total += section.bodyEnd - section.bodyBegin;
         for (const auto* lines : {&section.lines, &section.tail}) {
             for (const Line& line : *lines) {
                 total += line.deleted ? 0 : text(line).size() + 2;
@@ -234,6 +277,13 @@ QByteArray ProfileLines::bytes() const
     QByteArray out;
     out.reserve(total);
     for (const Section& section : m_sections) {
+        if (!section.split) {
+            const Line& header = section.lines.front();
+            out.append(text(header)).append(eolBytes(header.eol));
+            out.append(QByteArrayView(m_bytes).sliced(section.bodyBegin,
+                                                      section.bodyEnd - section.bodyBegin));
+            continue;
+        }
         for (const auto* lines : {&section.lines, &section.tail}) {
             for (const Line& line : *lines) {
                 if (!line.deleted) {
@@ -262,7 +312,7 @@ void ProfileLines::indexKey(const Section& section, int lineIndex, quint32 hash)
     section.lines[static_cast<size_t>(lineIndex)].shadowed = true;
 }
 
-void ProfileLines::splitTail(Section& section)
+void ProfileLines::splitTail(const Section& section)
 {
     // New keys go after the last key line, so that comments and blank lines
     // that close the section stay where they are; a section without keys
@@ -286,64 +336,115 @@ void ProfileLines::splitTail(Section& section)
     section.lines.resize(keep);
 }
 
-void ProfileLines::parse()
+// A header is a line whose first byte after blanks is '[' with a ']' after
+// it: found by its '[' alone, so that the lines between headers need not be
+// split to find where a section starts. `from` is a line's start.
+qsizetype ProfileLines::nextHeaderStart(qsizetype from) const
 {
-    m_sections.emplace_back();
     const char* data = m_bytes.constData();
     const qsizetype size = m_bytes.size();
-    qsizetype pos = 0;
-    // Where the next LF and the next CR are, each found once: a file with
-    // only one kind of line end is not searched to its end for the other at
-    // every line.
-    qsizetype nextLf = -1;
-    qsizetype nextCr = -1;
-    const auto next = [&](char c, qsizetype& at) {
-        if (at < pos) {
-            const void* found = std::memchr(data + pos, c, static_cast<size_t>(size - pos));
-            at = found ? static_cast<const char*>(found) - data : size;
-        }
-        return at;
-    };
-    while (pos < size) {
-        // A line ends at LF, CR LF or a lone CR.
-        const qsizetype end = std::min(next('\n', nextLf), next('\r', nextCr));
-        Line line;
-        line.offset = static_cast<int>(pos);
-        line.length = static_cast<int>(end - pos);
-        if (end == size) {
-            line.eol = Eol::None;
-            pos = end;
-        } else if (data[end] == '\n') {
-            line.eol = Eol::Lf;
-            pos = end + 1;
-        } else if (end + 1 < size && data[end + 1] == '\n') {
-            line.eol = Eol::CrLf;
-            pos = end + 2;
-        } else {
-            line.eol = Eol::Cr;
-            pos = end + 1;
-        }
-
-        line.kind = classify(text(line), &line.equals);
-        if (line.kind == Kind::Header) {
-            finishSection(m_sections.back());
-            const int index = static_cast<int>(m_sections.size());
-            m_sections.emplace_back();
-            m_sections.back().lines.push_back(line);
-            placeName(m_sections.back());
-            const QByteArrayView name = sectionName(index);
-            const quint32 hash = nameHash(name);
-            if (m_sectionIndex.find(name, hash, [this](int i) { return sectionName(i); }) < 0) {
-                m_sectionIndex.insert(index, hash);
+    for (qsizetype at = from; at < size;) {
+        const void* found = std::memchr(data + at, '[', static_cast<size_t>(size - at));
+        if (!found)
+            break;
+        const qsizetype open = static_cast<const char*>(found) - data;
+        qsizetype start = open;
+        while (start > from && isBlank(data[start - 1]))
+            --start;
+        if (start == from || data[start - 1] == '\n' || data[start - 1] == '\r') {
+            for (qsizetype i = open + 1; i < size && data[i] != '\n' && data[i] != '\r'; ++i) {
+                if (data[i] == ']')
+                    return start;
             }
-            continue;
         }
-        m_sections.back().lines.push_back(line);
+        at = open + 1;
     }
-    finishSection(m_sections.back());
+    return size;
 }
 
-void ProfileLines::finishSection(Section& section)
+void ProfileLines::parse()
+{
+    const char* data = m_bytes.constData();
+    const qsizetype size = m_bytes.size();
+    qsizetype header = nextHeaderStart(0);
+    m_sections.emplace_back();
+    m_sections.front().split = false;
+    m_sections.front().bodyEnd = header;
+    splitSection(m_sections.front());
+    while (header < size) {
+        // The header line alone: its end is near, whatever the file's size.
+        qsizetype end = header;
+        while (end < size && data[end] != '\n' && data[end] != '\r')
+            ++end;
+        if (end + 1 < size && data[end] == '\r' && data[end + 1] == '\n')
+            end += 2;
+        else if (end < size)
+            ++end;
+        LineReader reader(data, header, end);
+        Line line = reader.next();
+        line.kind = classify(text(line), &line.equals);
+
+        const int index = static_cast<int>(m_sections.size());
+        m_sections.emplace_back();
+        Section& section = m_sections.back();
+        section.lines.push_back(line);
+        placeName(section);
+        const QByteArrayView name = sectionName(index);
+        const quint32 hash = nameHash(name);
+        if (m_sectionIndex.find(name, hash, [this](int i) { return sectionName(i); }) < 0) {
+            m_sectionIndex.insert(index, hash);
+        }
+        header = nextHeaderStart(end);
+        section.split = false;
+        section.bodyBegin = end;
+        section.bodyEnd = header;
+    }
+}
+
+void ProfileLines::splitSection(const Section& section) const
+{
+    if (section.split)
+        return;
+    section.split = true;
+    // Room for a line per LF (a file of lone CRs grows as it goes): a long
+    // section's lines are allocated once, not doubled into fresh memory.
+    const char* data = m_bytes.constData();
+    size_t lineFeeds = 1;
+    for (const char *p = data + section.bodyBegin, *end = data + section.bodyEnd;
+         (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))); ++p) {
+        ++lineFeeds;
+    }
+    section.lines.reserve(section.lines.size() + lineFeeds);
+    LineReader reader(data, section.bodyBegin, section.bodyEnd);
+    while (!reader.atEnd()) {
+        Line line = reader.next();
+        line.kind = classify(text(line), &line.equals);
+        Q_ASSERT(line.kind != Kind::Header);
+        section.lines.push_back(line);
+    }
+    finishSection(section);
+}
+
+void ProfileLines::visitKeyLines(
+    const Section& section,
+    const std::function<void(QByteArrayView key, QByteArrayView value)>& visit) const
+{
+    if (section.split) {
+        for (const Line& line : section.lines) {
+            if (line.kind == Kind::Key && !line.deleted)
+                visit(keyOf(line), valueOf(line));
+        }
+        return;
+    }
+    LineReader reader(m_bytes.constData(), section.bodyBegin, section.bodyEnd);
+    while (!reader.atEnd()) {
+        Line line = reader.next();
+        if (classify(text(line), &line.equals) == Kind::Key)
+            visit(keyOf(line), valueOf(line));
+    }
+}
+
+void ProfileLines::finishSection(const Section& section) const
 {
     // Keys before the first header belong to no section: never looked up.
     if (&section == &m_sections.front())
@@ -356,6 +457,7 @@ void ProfileLines::indexSection(const Section& section) const
 {
     if (section.indexed)
         return;
+    splitSection(section);
     section.indexed = true;
     // Hashes first, then the insertions with the slots fetched ahead: the
     // index is larger than the cache once the file is large.

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <functional>
 #include <vector>
 
 // The file as its lines, grouped into sections, with an index by name of
@@ -48,8 +49,16 @@ public:
     // point apart, so that adding a key moves nothing else.
     struct Section
     {
-        std::vector<Line> lines; // the header line first, except in the preamble
-        std::vector<Line> tail;
+        // Split on first use (see split): the header line first, except in
+        // the preamble.
+        mutable std::vector<Line> lines;
+        mutable std::vector<Line> tail;
+        // Until split, the lines after the header are these bytes as read: a
+        // section nobody looks into is neither split nor copied, at the load
+        // or at the save.
+        mutable bool split = true;
+        qsizetype bodyBegin = 0;
+        qsizetype bodyEnd = 0;
         // Made on the first lookup: a save touches a few sections of a file
         // that may hold many, and a walk over the lines in order needs none.
         mutable NameIndex keys;
@@ -84,9 +93,17 @@ public:
     // The first section of that name, or null.
     Section* findSection(QByteArrayView name);
     const Section* findSection(QByteArrayView name) const;
+    // Makes the section's lines, if not made yet; indexSection does so.
+    void splitSection(const Section& section) const;
     // Makes the section's index of keys, if not made yet; the lookups below
     // do so themselves.
     void indexSection(const Section& section) const;
+    // Every key line of the section in the order of the lines, a key's later
+    // lines too, each with its own key and value; a section not split yet
+    // stays so.
+    void
+    visitKeyLines(const Section& section,
+                  const std::function<void(QByteArrayView key, QByteArrayView value)>& visit) const;
     // The index of the line that reads of the key see, or -1.
     int lineOf(const Section& section, QByteArrayView key) const;
     const Line* findKey(const Section& section, QByteArrayView key) const;
@@ -102,7 +119,17 @@ public:
     QByteArray bytes() const;
 
     // The rules of the text of one line.
-    static QByteArrayView trimmed(QByteArrayView v);
+    // Inline: every key read or looked up goes through it.
+    static QByteArrayView trimmed(QByteArrayView v)
+    {
+        const char* begin = v.data();
+        const char* end = begin + v.size();
+        while (begin < end && (*begin == ' ' || *begin == '\t'))
+            ++begin;
+        while (end > begin && (end[-1] == ' ' || end[-1] == '\t'))
+            --end;
+        return QByteArrayView(begin, end - begin);
+    }
     static QByteArrayView keyOf(QByteArrayView text);
     // Blanks around, one pair of matching quotes and all beyond 2047 bytes dropped.
     static QByteArrayView valueOf(QByteArrayView text);
@@ -112,9 +139,10 @@ public:
 
 private:
     void parse();
-    void finishSection(Section& section);
+    qsizetype nextHeaderStart(qsizetype from) const;
+    void finishSection(const Section& section) const;
     void indexKey(const Section& section, int lineIndex, quint32 hash) const;
-    static void splitTail(Section& section);
+    static void splitTail(const Section& section);
     QByteArrayView sectionName(int index) const;
     void placeName(Section& section) const;
     QByteArrayView keyName(const Section& section, int index) const;

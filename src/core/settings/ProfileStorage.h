@@ -19,7 +19,10 @@ inline constexpr qint64 kMaxFileSize = 2147483647;
 // to nothing included). Throws SettingsReadError when it exists but cannot
 // be read, is no regular file (never opened so that it could block), or
 // holds more than kMaxFileSize bytes.
-std::optional<QByteArray> read(const std::filesystem::path& file);
+// A file that holds exactly `known` (what this run last read or wrote) gives
+// `known` itself, shared rather than copied.
+std::optional<QByteArray> read(const std::filesystem::path& file,
+                               const QByteArray& known = QByteArray());
 
 // The file that a write through `file` changes: on Linux a symbolic link is
 // followed to what it names, existing or not, so the link itself stays.

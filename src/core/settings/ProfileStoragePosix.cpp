@@ -296,7 +296,7 @@ std::string ProfileStorage::fullPathText(const fs::path& file)
     return full.lexically_normal().native();
 }
 
-std::optional<QByteArray> ProfileStorage::read(const fs::path& file)
+std::optional<QByteArray> ProfileStorage::read(const fs::path& file, const QByteArray& known)
 {
     // Without blocking: a FIFO's open would wait for a writer for ever.
     Descriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -326,10 +326,45 @@ std::optional<QByteArray> ProfileStorage::read(const fs::path& file)
         throw fail(localMessage("Settings", kTooLarge).c_str());
     }
 
+    QByteArray bytes;
+    qsizetype used = 0;
+    if (!known.isEmpty() && st.st_size == known.size()) {
+        // Compared a piece at a time: while the file holds what this run
+        // knows, those bytes are the answer, and a long file's second copy
+        // costs no fresh memory.
+        char piece[32768];
+        for (;;) {
+            const ssize_t n = ::read(fd.get(), piece, sizeof piece);
+            if (n < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                throw fail(std::strerror(errno));
+            }
+            if (n == 0 && used == known.size()) {
+                return known;
+            }
+            if (n == 0 || used + n > known.size() ||
+                std::memcmp(piece, known.constData() + used, size_t(n)) != 0) {
+                // Not the same: what was read so far starts the copy.
+                bytes.reserve(qsizetype(st.st_size) + 1);
+                bytes.append(known.constData(), used).append(piece, n);
+                used += n;
+                if (n == 0) {
+                    return bytes;
+                }
+                break;
+            }
+            used += n;
+        }
+    }
     // The size is only a first guess (a file may grow, or claim 0 as /proc
     // does): the bound holds for what is read.
-    QByteArray bytes(qsizetype(st.st_size) + 1, Qt::Uninitialized);
-    qsizetype used = 0;
+    if (bytes.isNull()) {
+        bytes = QByteArray(qsizetype(st.st_size) + 1, Qt::Uninitialized);
+    } else {
+        bytes.resize(std::max(used + 1, bytes.capacity()));
+    }
     for (;;) {
         if (used == bytes.size()) {
             if (used > kMaxFileSize) {

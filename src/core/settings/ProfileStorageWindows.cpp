@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cstring>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -50,7 +52,7 @@ std::string ProfileStorage::fullPathText(const fs::path& file)
     return full.toLocal8Bit().toStdString();
 }
 
-std::optional<QByteArray> ProfileStorage::read(const fs::path& file)
+std::optional<QByteArray> ProfileStorage::read(const fs::path& file, const QByteArray& known)
 {
     const QString name = nameOf(file);
     QFile source(name);
@@ -69,7 +71,31 @@ std::optional<QByteArray> ProfileStorage::read(const fs::path& file)
     if (source.size() > kMaxFileSize) {
         throw fail(QCoreApplication::translate("Settings", kTooLarge));
     }
-    QByteArray bytes = source.readAll();
+    QByteArray bytes;
+    if (!known.isEmpty() && source.size() == known.size()) {
+        // Compared a piece at a time: while the file holds what this run
+        // knows, those bytes are the answer, and a long file's second copy
+        // costs no fresh memory.
+        char piece[32768];
+        qsizetype used = 0;
+        for (;;) {
+            const qint64 n = source.read(piece, sizeof piece);
+            if (n < 0) {
+                throw fail(source.errorString());
+            }
+            if (n == 0 && used == known.size()) {
+                return known;
+            }
+            if (n == 0 || used + n > known.size() ||
+                std::memcmp(piece, known.constData() + used, size_t(n)) != 0) {
+                // Not the same: what was read so far starts the copy.
+                bytes.append(known.constData(), used).append(piece, qsizetype(n));
+                break;
+            }
+            used += qsizetype(n);
+        }
+    }
+    bytes += source.readAll();
     if (source.error() != QFileDevice::NoError) {
         throw fail(source.errorString());
     }

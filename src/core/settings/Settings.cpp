@@ -90,7 +90,8 @@ LastState loadSettings(const std::filesystem::path& iniFileName, MachineList& li
 }
 
 LastState loadSettings(const std::filesystem::path& iniFileName, MachineList& list,
-                       MachineOptions& options, WakeRounds& rounds, const EventPass& eventPass)
+                       MachineOptions& options, WakeRounds& rounds, const EventPass& eventPass,
+                       QByteArray* fileBytes)
 {
     const ProfileFile file(iniFileName);
     // Checked before anything changes: a bad value leaves the run as it was.
@@ -130,6 +131,8 @@ LastState loadSettings(const std::filesystem::path& iniFileName, MachineList& li
         });
     }
     rounds = read;
+    if (fileBytes)
+        *fileBytes = file.bytesRead();
     return last;
 }
 
@@ -141,10 +144,11 @@ void saveSettings(const std::filesystem::path& iniFileName, const LastState& las
 }
 
 void saveSettings(const std::filesystem::path& iniFileName, const LastState& last,
-                  MachineList& list, MachineOptions& options, const EventPass& eventPass)
+                  MachineList& list, MachineOptions& options, const EventPass& eventPass,
+                  QByteArray* fileBytes)
 {
     // Exclusive from the read to the write: another copy's additions stay.
-    ProfileFile file(iniFileName, ProfileFile::ForUpdate);
+    ProfileFile file(iniFileName, ProfileFile::ForUpdate, fileBytes ? *fileBytes : QByteArray());
     file.writeInteger(kLast, kTop, last.top);
     file.writeInteger(kLast, kLeft, last.left);
     file.writeString(kLast, kHost, last.hostText);
@@ -170,6 +174,8 @@ void saveSettings(const std::filesystem::path& iniFileName, const LastState& las
                 file.writeString(sectionOf(option), macPart, value);
         });
     file.flush();
+    if (fileBytes)
+        *fileBytes = file.bytesOnDisk();
 }
 
 void removeSavedEntry(const std::filesystem::path& iniFileName, const QByteArray& macPart)

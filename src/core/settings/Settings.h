@@ -40,17 +40,22 @@ using EventPass = std::function<void()>;
 LastState loadSettings(const std::filesystem::path& iniFileName, MachineList& list,
                        const EventPass& eventPass = {});
 // The same, with the per-machine sections and [Wake]. A [Wake] value out of
-// range throws std::runtime_error naming the key and the value.
+// range throws std::runtime_error naming the key and the value. `fileBytes`,
+// when given, receives the file's bytes, for the save.
 LastState loadSettings(const std::filesystem::path& iniFileName, MachineList& list,
-                       MachineOptions& options, WakeRounds& rounds,
-                       const EventPass& eventPass = {});
+                       MachineOptions& options, WakeRounds& rounds, const EventPass& eventPass = {},
+                       QByteArray* fileBytes = nullptr);
 // Throws std::runtime_error("Unable to write to <path>") when the file cannot
 // be read or written, or another process keeps it locked.
 void saveSettings(const std::filesystem::path& iniFileName, const LastState& last,
                   MachineList& list, const EventPass& eventPass = {});
-// The same, with the per-machine settings this run changed.
+// The same, with the per-machine settings this run changed. `fileBytes`:
+// the file as this run last read or wrote it, if known; a file that still
+// holds them is compared rather than copied again. They are the new file's
+// afterwards.
 void saveSettings(const std::filesystem::path& iniFileName, const LastState& last,
-                  MachineList& list, MachineOptions& options, const EventPass& eventPass = {});
+                  MachineList& list, MachineOptions& options, const EventPass& eventPass = {},
+                  QByteArray* fileBytes = nullptr);
 // The entry's keys leave [MacList], [CheckList] and the per-machine sections.
 // The same errors as the save.
 void removeSavedEntry(const std::filesystem::path& iniFileName, const QByteArray& macPart);

@@ -59,8 +59,8 @@ QByteArray keyLines(int count)
 QList<QByteArray> keysOf(const ProfileFile& profile, const QByteArray& section)
 {
     QList<QByteArray> keys;
-    profile.readSection(section,
-                        [&](QByteArrayView key, QByteArrayView) { keys.append(key.toByteArray()); });
+    profile.readSection(
+        section, [&](QByteArrayView key, QByteArrayView) { keys.append(key.toByteArray()); });
     return keys;
 }
 
@@ -77,6 +77,10 @@ private Q_SLOTS:
     void readString();
     void sectionKeys_data();
     void sectionKeys();
+    void sectionsFoundByTheirHeaders_data();
+    void sectionsFoundByTheirHeaders();
+    void knownBytesAreComparedNotCopied_data();
+    void knownBytesAreComparedNotCopied();
     void integerRule_data();
     void integerRule();
     void readIntegerAndBool_data();
@@ -262,6 +266,125 @@ void TestProfileFile::sectionKeys()
     for (qsizetype i = 0; i < keys.size(); ++i) {
         QCOMPARE(values[i], profile.readString(section, keys[i], "<default>"));
     }
+}
+
+// A section nobody looks into is found by its header alone and never split
+// into lines: where it starts, what its lines give and what a save writes
+// must be as if every line had been split.
+void TestProfileFile::sectionsFoundByTheirHeaders_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QList<QByteArray>>("a");
+    QTest::addColumn<QList<QByteArray>>("b");
+
+    using Lines = QList<QByteArray>;
+    QTest::newRow("crlf") << QByteArray("[A]\r\nk=1\r\n[B]\r\nk=2\r\n") << Lines{"k=1"}
+                          << Lines{"k=2"};
+    QTest::newRow("lf, no last line end")
+        << QByteArray("[A]\nk=1\n[B]\nk=2") << Lines{"k=1"} << Lines{"k=2"};
+    QTest::newRow("lone cr") << QByteArray("[A]\rk=1\r[B]\rk=2\r") << Lines{"k=1"} << Lines{"k=2"};
+    QTest::newRow("blanks before a header")
+        << QByteArray("[A]\r\nk=1\r\n \t[B] \r\nk=2\r\n") << Lines{"k=1"} << Lines{"k=2"};
+    QTest::newRow("brackets within a line are no header")
+        << QByteArray("[A]\r\nk=[x]\r\n x [y]\r\nj = [B]\r\n[B]\r\nk=2\r\n")
+        << Lines{"k=[x]", "j=[B]"} << Lines{"k=2"};
+    QTest::newRow("'[' without ']' on its line is a key")
+        << QByteArray("[A]\n[k=1\n]=2\n[B\n]\n[B]\nk=2\n") << Lines{"[k=1", "]=2"} << Lines{"k=2"};
+    QTest::newRow("a line break right after '['")
+        << QByteArray("[A]\r\n[\r\n]x=1\r\n[B]\r\nk=2") << Lines{"]x=1"} << Lines{"k=2"};
+    QTest::newRow("keys before the first header and duplicates")
+        << QByteArray("k=0\r\n[A]\r\nk=1\r\nK=3\r\n[B]\r\n[A]\r\nk=4\r\n") << Lines{"k=1", "K=3"}
+        << Lines{};
+    QTest::newRow("a header as the last line")
+        << QByteArray("[A]\nk=1\n[B]") << Lines{"k=1"} << Lines{};
+    QTest::newRow("comments and blank lines")
+        << QByteArray("[A]\r\n;k=0\r\n\r\nk=1\r\n  ;[B]\r\n[B]\r\n ; x\r\nk=2\r\n") << Lines{"k=1"}
+        << Lines{"k=2"};
+}
+
+void TestProfileFile::sectionsFoundByTheirHeaders()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QList<QByteArray>, a);
+    QFETCH(QList<QByteArray>, b);
+    QVERIFY(writeAll(filePath(), file));
+    const auto lines = [](const ProfileFile& profile, const QByteArray& section) {
+        QList<QByteArray> all;
+        profile.readSectionLines(section, [&](QByteArrayView key, QByteArrayView value) {
+            all.append(key.toByteArray() + '=' + value.toByteArray());
+        });
+        return all;
+    };
+    {
+        // Walked as they stand, then again once a lookup has split them.
+        const ProfileFile profile(pathOf(filePath()));
+        QCOMPARE(lines(profile, "A"), a);
+        QCOMPARE(lines(profile, "B"), b);
+        profile.readString("A", "k", "");
+        profile.readString("B", "k", "");
+        QCOMPARE(lines(profile, "A"), a);
+        QCOMPARE(lines(profile, "B"), b);
+    }
+    {
+        // A change elsewhere writes the untouched sections byte for byte.
+        ProfileFile profile(pathOf(filePath()));
+        profile.writeString("Z", "n", "1");
+        profile.flush();
+    }
+    const bool ended = file.endsWith('\n') || file.endsWith('\r');
+    QCOMPARE(readAll(filePath()), file + (ended ? "" : "\r\n") + "[Z]\r\nn=1\r\n");
+    {
+        ProfileFile profile(pathOf(filePath()));
+        profile.writeString("B", "new", "2");
+        profile.flush();
+    }
+    const ProfileFile profile(pathOf(filePath()));
+    QCOMPARE(lines(profile, "A"), a);
+    QCOMPARE(lines(profile, "B"), b + QList<QByteArray>{"new=2"});
+}
+
+// A save is handed the bytes its run last read or wrote: while the file
+// holds exactly those they are the answer (shared, not read into fresh
+// memory); any difference, wherever it lies, gives the file as it is.
+void TestProfileFile::knownBytesAreComparedNotCopied_data()
+{
+    QTest::addColumn<QByteArray>("onDisk");
+    QTest::addColumn<QByteArray>("known");
+    QTest::addColumn<bool>("shared");
+
+    // Longer than the pieces the comparison reads.
+    const QByteArray big = keyLines(5000);
+    const auto changedAt = [&big](qsizetype at) {
+        QByteArray other = big;
+        other[at] = other[at] == 'x' ? 'y' : 'x';
+        return other;
+    };
+    QTest::newRow("the same") << big << big << true;
+    QTest::newRow("the same, small")
+        << QByteArray("[S]\nk=1\n") << QByteArray("[S]\nk=1\n") << true;
+    QTest::newRow("differs in the first byte") << changedAt(0) << big << false;
+    QTest::newRow("differs past the first piece") << changedAt(50000) << big << false;
+    QTest::newRow("differs in the last byte") << changedAt(big.size() - 1) << big << false;
+    QTest::newRow("longer") << big + "x=1\r\n" << big << false;
+    QTest::newRow("shorter") << big.first(big.size() - 7) << big << false;
+    QTest::newRow("nothing known") << big << QByteArray() << false;
+    QTest::newRow("empty file, something known") << QByteArray() << big << false;
+}
+
+void TestProfileFile::knownBytesAreComparedNotCopied()
+{
+    QFETCH(QByteArray, onDisk);
+    QFETCH(QByteArray, known);
+    QFETCH(bool, shared);
+    QVERIFY(writeAll(filePath(), onDisk));
+    ProfileFile profile(pathOf(filePath()), ProfileFile::ForUpdate, known);
+    QCOMPARE(profile.bytesRead(), onDisk);
+    QCOMPARE(profile.bytesRead().constData() == known.constData(), shared);
+    QCOMPARE(profile.bytesOnDisk(), onDisk);
+    // What was written is what is known afterwards.
+    profile.writeString("S", "added", "1");
+    profile.flush();
+    QCOMPARE(profile.bytesOnDisk(), readAll(filePath()));
 }
 
 void TestProfileFile::integerRule_data()
