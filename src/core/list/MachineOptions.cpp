@@ -24,19 +24,67 @@ QByteArray partOf(QByteArrayView text, const QByteArray& source)
 qsizetype MachineOptions::find(const Values& values, QByteArrayView macPart, quint32 hash)
 {
     return values.index.find(macPart, hash, [&values](int item) {
-        return QByteArrayView(values.items[static_cast<size_t>(item)].macPart);
+        return values.items[static_cast<size_t>(item)].macView();
     });
+}
+
+QByteArrayView MachineOptions::keep(Values& values, QByteArrayView text, const QByteArray& source)
+{
+    const char* begin = source.constData();
+    if (!source.isNull() && text.data() >= begin &&
+        text.data() + text.size() <= begin + source.size()) {
+        // One file's bytes are kept: views into another are copied.
+        if (values.source.isNull())
+            values.source = source;
+        if (values.source.constData() == begin)
+            return text;
+    }
+    values.own.push_back(text.toByteArray());
+    return values.own.back();
+}
+
+QByteArray MachineOptions::valueOf(const Values& values, const Item& item)
+{
+    if (item.valueLength == 0)
+        return QByteArray(""); // present, empty
+    return partOf(item.valueView(), values.source);
+}
+
+const MachineOptions::Item* MachineOptions::itemOf(MachineOption option,
+                                                   QByteArrayView macPart) const
+{
+    const Values& values = m_values[slot(option)];
+    if (values.count == 0)
+        return nullptr;
+    // A walk over the list asks in the order the file holds the keys: the
+    // item after the last one found is tried before the index. Items hold
+    // no key twice, and a removed one holds none.
+    const size_t next = static_cast<size_t>(values.hint + 1);
+    if (next < values.items.size() && values.items[next].macPart &&
+        sameName(values.items[next].macView(), macPart)) {
+        values.hint = static_cast<qsizetype>(next);
+        return &values.items[next];
+    }
+    const qsizetype at = find(values, macPart, nameHash(macPart));
+    if (at < 0)
+        return nullptr;
+    values.hint = values.index.entryAt(at);
+    return &values.items[static_cast<size_t>(values.hint)];
 }
 
 QByteArray MachineOptions::value(MachineOption option, QByteArrayView macPart) const
 {
-    const Values& values = m_values[slot(option)];
-    if (values.count == 0)
-        return QByteArray();
-    const qsizetype at = find(values, macPart, nameHash(macPart));
-    if (at < 0)
-        return QByteArray();
-    return values.items[static_cast<size_t>(values.index.entryAt(at))].value;
+    const Item* item = itemOf(option, macPart);
+    return item ? valueOf(m_values[slot(option)], *item) : QByteArray();
+}
+
+std::optional<QByteArrayView> MachineOptions::text(MachineOption option,
+                                                   QByteArrayView macPart) const
+{
+    const Item* item = itemOf(option, macPart);
+    if (!item)
+        return std::nullopt;
+    return item->valueView();
 }
 
 void MachineOptions::setValue(MachineOption option, const QByteArray& macPart,
@@ -52,11 +100,17 @@ void MachineOptions::setValue(MachineOption option, const QByteArray& macPart,
             values.index.removeAt(at);
             --values.count;
         } else {
-            item.value = value;
+            const QByteArrayView kept = keep(values, value, QByteArray());
+            item.value = kept.data();
+            item.valueLength = static_cast<int>(kept.size());
         }
     } else if (!value.isEmpty()) {
         values.index.insert(static_cast<int>(values.items.size()), hash);
-        values.items.push_back(Item{macPart, value});
+        const QByteArrayView keptMac = keep(values, macPart, QByteArray());
+        const QByteArrayView keptValue = keep(values, value, QByteArray());
+        values.items.push_back(Item{keptMac.data(), keptValue.data(),
+                                    static_cast<int>(keptMac.size()),
+                                    static_cast<int>(keptValue.size())});
         ++values.count;
     }
     m_changed[slot(option)].insert(Key{macPart}, macPart);
@@ -93,12 +147,15 @@ void MachineOptions::loadValue(MachineOption option, QByteArrayView macPart, QBy
                                const QByteArray& source)
 {
     Values& values = m_values[slot(option)];
-    const quint32 hash = nameHash(macPart);
-    if (find(values, macPart, hash) >= 0)
+    const int item = static_cast<int>(values.items.size());
+    if (values.index.findOrInsert(macPart, nameHash(macPart), item, [&values](int i) {
+            return values.items[static_cast<size_t>(i)].macView();
+        }) >= 0)
         return;
-    values.index.insert(static_cast<int>(values.items.size()), hash);
-    values.items.push_back(
-        Item{partOf(macPart, source), value.isEmpty() ? QByteArray("") : partOf(value, source)});
+    const QByteArrayView keptMac = keep(values, macPart, source);
+    const QByteArrayView keptValue = keep(values, value, source);
+    values.items.push_back(Item{keptMac.data(), keptValue.data(), static_cast<int>(keptMac.size()),
+                                static_cast<int>(keptValue.size())});
     ++values.count;
 }
 

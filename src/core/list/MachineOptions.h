@@ -8,6 +8,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 // A machine's own settings beside the list, each in a section of its own keyed
@@ -31,6 +32,9 @@ public:
     // Null when the machine has none. A key present with an empty value reads
     // as empty but not null, so that a check can tell "=" from nothing.
     QByteArray value(MachineOption option, QByteArrayView macPart) const;
+    // The same as a view, valid until the next change: for a walk that only
+    // reads the text.
+    std::optional<QByteArrayView> text(MachineOption option, QByteArrayView macPart) const;
     // An empty value removes the key.
     void setValue(MachineOption option, const QByteArray& macPart, const QByteArray& value);
     // Every option of the machine goes.
@@ -72,19 +76,32 @@ private:
     };
 
     // The values of one option: a flat list indexed by MAC part, as the
-    // file's keys are, since a load of a long list fills it at once.
+    // file's keys are, since a load of a long list fills it at once. An item
+    // is two views, into the file's bytes as loaded or into a text a change
+    // gave: small, for a long list's pages are what its load costs most.
     struct Item
     {
-        QByteArray macPart;
-        QByteArray value;
+        const char* macPart = nullptr; // null once removed
+        const char* value = nullptr;
+        int macLength = 0;
+        int valueLength = 0;
+        QByteArrayView macView() const { return QByteArrayView(macPart, macLength); }
+        QByteArrayView valueView() const { return QByteArrayView(value, valueLength); }
     };
     struct Values
     {
         std::vector<Item> items; // removed ones stay, out of the index
         NameIndex index;
         qsizetype count = 0;
+        mutable qsizetype hint = -1; // the item last found: reads are of one thread
+        QByteArray source;           // the file's bytes the loaded items view
+        std::vector<QByteArray> own; // the texts of changes and of loads from elsewhere
     };
     static qsizetype find(const Values& values, QByteArrayView macPart, quint32 hash);
+    // A view of the text that lives as long as the values do.
+    static QByteArrayView keep(Values& values, QByteArrayView text, const QByteArray& source);
+    static QByteArray valueOf(const Values& values, const Item& item);
+    const Item* itemOf(MachineOption option, QByteArrayView macPart) const;
 
     std::array<Values, kOptionCount> m_values;
     // -> the MAC part as the last change named it.

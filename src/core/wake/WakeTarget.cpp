@@ -107,25 +107,25 @@ WakeTarget wakeTargetOf(const MachineOptions& options, const MachineEntry& entry
         if (!host.isEmpty())
             target.hostText = host;
     }
+    // Read in place: only the host text outlives the call.
     if (options.has(MachineOption::Port)) {
-        const QByteArray text = options.value(MachineOption::Port, macPart);
-        if (!text.isNull()) {
-            const std::optional<quint16> port = parseWakePort(text);
+        if (const std::optional<QByteArrayView> text = options.text(MachineOption::Port, macPart)) {
+            const std::optional<quint16> port = parseWakePort(*text);
             if (!port) {
                 throw SendError(localMessage(
                     "WakeTarget",
                     QT_TRANSLATE_NOOP("WakeTarget",
                                       "The port \"%1\" of \"%2\" is not a number from 1 to 65535"),
-                    {text, entry.text()}));
+                    {text->toByteArray(), entry.text()}));
             }
             target.port = *port;
         }
     }
     if (options.has(MachineOption::Password)) {
         // An empty one is none, as the dialog's empty field is.
-        const QByteArray text = options.value(MachineOption::Password, macPart);
-        if (!text.isEmpty()) {
-            const std::optional<QByteArray> password = parseSecureOnPassword(text);
+        const std::optional<QByteArrayView> text = options.text(MachineOption::Password, macPart);
+        if (text && !text->isEmpty()) {
+            const std::optional<QByteArray> password = parseSecureOnPassword(*text);
             if (!password) {
                 throw SendError(localMessage(
                     "WakeTarget",

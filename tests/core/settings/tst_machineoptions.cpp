@@ -3,11 +3,13 @@
 #include "core/list/MachineOptions.h"
 #include "core/settings/Settings.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -33,8 +35,10 @@ class TestMachineOptions : public QObject
 private Q_SLOTS:
     void init();
     void loadReadsEverySection();
+    void lookupsInAnyOrder();
     void saveWritesOnlyChanges_data();
     void saveWritesOnlyChanges();
+    void saveSeesAnotherWritersChange();
     void removeTakesEverySection();
     void wakeRounds_data();
     void wakeRounds();
@@ -93,6 +97,45 @@ void TestMachineOptions::loadReadsEverySection()
     }
 }
 
+// A walk asks in the file's order, and is answered from the item after the
+// last one found: what it finds must be what the index would give, whatever
+// the order, the repeats and the changes between.
+void TestMachineOptions::lookupsInAnyOrder()
+{
+    write(crlf({"[HostList]", "00000000000A=127.0.0.1", "00000000000B=127.0.0.2",
+                "00000000000a=second line of A", "00000000000C=127.0.0.3"}));
+    MachineList list;
+    MachineOptions options;
+    WakeRounds rounds;
+    loadSettings(path(), list, options, rounds);
+
+    const auto check = [&](const QList<QByteArray>& asked, const QList<QByteArray>& expected) {
+        for (qsizetype i = 0; i < asked.size(); ++i) {
+            const QByteArray value = options.value(MachineOption::Host, asked[i]);
+            const std::optional<QByteArrayView> text = options.text(MachineOption::Host, asked[i]);
+            if (value != expected[i] || value.isNull() != expected[i].isNull() ||
+                text.has_value() == expected[i].isNull() || (text && *text != expected[i])) {
+                qWarning() << "asked" << asked[i] << "got" << value << "expected" << expected[i];
+                return false;
+            }
+        }
+        return true;
+    };
+    // Two entries share A: the second asks right after B.
+    QVERIFY(check({"00000000000A", "00000000000B", "00000000000a", "00000000000C"},
+                  {"127.0.0.1", "127.0.0.2", "127.0.0.1", "127.0.0.3"}));
+    QVERIFY(check({"00000000000C", "00000000000B", "00000000000B", "00000000000D"},
+                  {"127.0.0.3", "127.0.0.2", "127.0.0.2", QByteArray()}));
+
+    options.setValue(MachineOption::Host, "00000000000B", QByteArray());
+    QVERIFY(check({"00000000000A", "00000000000B", "00000000000C"},
+                  {"127.0.0.1", QByteArray(), "127.0.0.3"}));
+    options.setValue(MachineOption::Host, "00000000000b", "127.0.0.5");
+    options.setValue(MachineOption::Host, "00000000000A", "127.0.0.6");
+    QVERIFY(check({"00000000000A", "00000000000B", "00000000000C", "00000000000b"},
+                  {"127.0.0.6", "127.0.0.5", "127.0.0.3", "127.0.0.5"}));
+}
+
 void TestMachineOptions::saveWritesOnlyChanges_data()
 {
     QTest::addColumn<QByteArray>("before");
@@ -131,9 +174,8 @@ void TestMachineOptions::saveWritesOnlyChanges_data()
         << QList<QByteArray>{"Host 0011223344AA", "Ip 5566778899BB", "Host 0011223344Aa 127.0.0.9",
                              "Ip 5566778899bb 127.0.0.8"}
         << kLastSaved + list +
-               crlf({"[HostList]", "0011223344aa =127.0.0.9", "5566778899BB=127.0.0.2",
-                     "[IpList]", "5566778899BB=127.0.0.8", "[CheckList]", "0011223344AA=0",
-                     "5566778899BB=0"});
+               crlf({"[HostList]", "0011223344aa =127.0.0.9", "5566778899BB=127.0.0.2", "[IpList]",
+                     "5566778899BB=127.0.0.8", "[CheckList]", "0011223344AA=0", "5566778899BB=0"});
 }
 
 void TestMachineOptions::saveWritesOnlyChanges()
@@ -165,6 +207,36 @@ void TestMachineOptions::saveWritesOnlyChanges()
             QCOMPARE(reloaded.value(option, mac), options.value(option, mac));
         QCOMPARE(reloaded.has(option), options.has(option));
     }
+}
+
+// The save is given the file as the load read it, and compares rather than
+// reads it afresh: a change another writer made in between, even one that
+// keeps the file's size, must still be what the save builds on.
+void TestMachineOptions::saveSeesAnotherWritersChange()
+{
+    const auto file = [](const char* host) {
+        return kLastSaved + crlf({"[MacList]", "0011223344AA=pc", "[CheckList]", "0011223344AA=0",
+                                  "[HostList]", QByteArray("0011223344AA=") + host});
+    };
+    write(file("127.0.0.1"));
+    MachineList list;
+    MachineOptions options;
+    WakeRounds rounds;
+    QByteArray known;
+    const LastState last = loadSettings(path(), list, options, rounds, {}, &known);
+    QCOMPARE(known, file("127.0.0.1"));
+
+    write(file("127.0.0.2"));
+    options.setValue(MachineOption::Port, "0011223344AA", "9");
+    saveSettings(path(), last, list, options, {}, &known);
+    const QByteArray saved = file("127.0.0.2") + crlf({"[PortList]", "0011223344AA=9"});
+    QCOMPARE(read(), saved);
+    QCOMPARE(known, saved);
+
+    // Nothing changed since: the file stays as it is.
+    saveSettings(path(), last, list, options, {}, &known);
+    QCOMPARE(read(), saved);
+    QCOMPARE(known, saved);
 }
 
 void TestMachineOptions::removeTakesEverySection()
