@@ -24,30 +24,30 @@ QByteArray partOf(QByteArrayView text, const QByteArray& source)
 qsizetype MachineOptions::find(const Values& values, QByteArrayView macPart, quint32 hash)
 {
     return values.index.find(macPart, hash, [&values](int item) {
-        return values.items[static_cast<size_t>(item)].macView();
+        return values.macOf(values.items[static_cast<size_t>(item)]);
     });
 }
 
-QByteArrayView MachineOptions::keep(Values& values, QByteArrayView text, const QByteArray& source)
+int MachineOptions::Values::keep(QByteArrayView text, const QByteArray& from)
 {
-    const char* begin = source.constData();
-    if (!source.isNull() && text.data() >= begin &&
-        text.data() + text.size() <= begin + source.size()) {
-        // One file's bytes are kept: views into another are copied.
-        if (values.source.isNull())
-            values.source = source;
-        if (values.source.constData() == begin)
-            return text;
+    const char* begin = from.constData();
+    if (!from.isNull() && text.data() >= begin &&
+        text.data() + text.size() <= begin + from.size()) {
+        // One file's bytes are kept: texts in another are copied.
+        if (source.isNull())
+            source = from;
+        if (source.constData() == begin)
+            return static_cast<int>(text.data() - begin);
     }
-    values.own.push_back(text.toByteArray());
-    return values.own.back();
+    own.push_back(text.toByteArray());
+    return -static_cast<int>(own.size());
 }
 
 QByteArray MachineOptions::valueOf(const Values& values, const Item& item)
 {
     if (item.valueLength == 0)
         return QByteArray(""); // present, empty
-    return partOf(item.valueView(), values.source);
+    return partOf(values.valueOf(item), values.source);
 }
 
 const MachineOptions::Item* MachineOptions::itemOf(MachineOption option,
@@ -60,8 +60,8 @@ const MachineOptions::Item* MachineOptions::itemOf(MachineOption option,
     // item after the last one found is tried before the index. Items hold
     // no key twice, and a removed one holds none.
     const size_t next = static_cast<size_t>(values.hint + 1);
-    if (next < values.items.size() && values.items[next].macPart &&
-        sameName(values.items[next].macView(), macPart)) {
+    if (next < values.items.size() && values.items[next].macLength >= 0 &&
+        sameName(values.macOf(values.items[next]), macPart)) {
         values.hint = static_cast<qsizetype>(next);
         return &values.items[next];
     }
@@ -84,7 +84,7 @@ std::optional<QByteArrayView> MachineOptions::text(MachineOption option,
     const Item* item = itemOf(option, macPart);
     if (!item)
         return std::nullopt;
-    return item->valueView();
+    return m_values[slot(option)].valueOf(*item);
 }
 
 void MachineOptions::setValue(MachineOption option, const QByteArray& macPart,
@@ -100,17 +100,14 @@ void MachineOptions::setValue(MachineOption option, const QByteArray& macPart,
             values.index.removeAt(at);
             --values.count;
         } else {
-            const QByteArrayView kept = keep(values, value, QByteArray());
-            item.value = kept.data();
-            item.valueLength = static_cast<int>(kept.size());
+            item.valueAt = values.keep(value, QByteArray());
+            item.valueLength = static_cast<int>(value.size());
         }
     } else if (!value.isEmpty()) {
         values.index.insert(static_cast<int>(values.items.size()), hash);
-        const QByteArrayView keptMac = keep(values, macPart, QByteArray());
-        const QByteArrayView keptValue = keep(values, value, QByteArray());
-        values.items.push_back(Item{keptMac.data(), keptValue.data(),
-                                    static_cast<int>(keptMac.size()),
-                                    static_cast<int>(keptValue.size())});
+        values.items.push_back(
+            Item{values.keep(macPart, QByteArray()), static_cast<int>(macPart.size()),
+                 values.keep(value, QByteArray()), static_cast<int>(value.size())});
         ++values.count;
     }
     m_changed[slot(option)].insert(Key{macPart}, macPart);
@@ -149,13 +146,11 @@ void MachineOptions::loadValue(MachineOption option, QByteArrayView macPart, QBy
     Values& values = m_values[slot(option)];
     const int item = static_cast<int>(values.items.size());
     if (values.index.findOrInsert(macPart, nameHash(macPart), item, [&values](int i) {
-            return values.items[static_cast<size_t>(i)].macView();
+            return values.macOf(values.items[static_cast<size_t>(i)]);
         }) >= 0)
         return;
-    const QByteArrayView keptMac = keep(values, macPart, source);
-    const QByteArrayView keptValue = keep(values, value, source);
-    values.items.push_back(Item{keptMac.data(), keptValue.data(), static_cast<int>(keptMac.size()),
-                                static_cast<int>(keptValue.size())});
+    values.items.push_back(Item{values.keep(macPart, source), static_cast<int>(macPart.size()),
+                                values.keep(value, source), static_cast<int>(value.size())});
     ++values.count;
 }
 

@@ -77,16 +77,15 @@ private:
 
     // The values of one option: a flat list indexed by MAC part, as the
     // file's keys are, since a load of a long list fills it at once. An item
-    // is two views, into the file's bytes as loaded or into a text a change
-    // gave: small, for a long list's pages are what its load costs most.
+    // is where its two texts are, in the file's bytes as loaded or among the
+    // texts changes gave: small, for a long list's pages are what its load
+    // costs most.
     struct Item
     {
-        const char* macPart = nullptr; // null once removed
-        const char* value = nullptr;
-        int macLength = 0;
+        int macAt = 0;      // into the file's bytes, or -1 - the index of an own text
+        int macLength = -1; // -1 once removed
+        int valueAt = 0;
         int valueLength = 0;
-        QByteArrayView macView() const { return QByteArrayView(macPart, macLength); }
-        QByteArrayView valueView() const { return QByteArrayView(value, valueLength); }
     };
     struct Values
     {
@@ -94,12 +93,23 @@ private:
         NameIndex index;
         qsizetype count = 0;
         mutable qsizetype hint = -1; // the item last found: reads are of one thread
-        QByteArray source;           // the file's bytes the loaded items view
+        QByteArray source;           // the file's bytes the loaded items point into
         std::vector<QByteArray> own; // the texts of changes and of loads from elsewhere
+
+        QByteArrayView text(int at, int length) const
+        {
+            return at >= 0 ? QByteArrayView(source.constData() + at, length)
+                           : QByteArrayView(own[static_cast<size_t>(-1 - at)]);
+        }
+        QByteArrayView macOf(const Item& item) const { return text(item.macAt, item.macLength); }
+        QByteArrayView valueOf(const Item& item) const
+        {
+            return text(item.valueAt, item.valueLength);
+        }
+        // Where the text will be found for as long as the values are.
+        int keep(QByteArrayView text, const QByteArray& from);
     };
     static qsizetype find(const Values& values, QByteArrayView macPart, quint32 hash);
-    // A view of the text that lives as long as the values do.
-    static QByteArrayView keep(Values& values, QByteArrayView text, const QByteArray& source);
     static QByteArray valueOf(const Values& values, const Item& item);
     const Item* itemOf(MachineOption option, QByteArrayView macPart) const;
 
