@@ -43,7 +43,7 @@ MachinePropertiesDialog::MachinePropertiesDialog(const MachineEntry& entry, cons
     setWindowTitle(tr("Properties"));
 
     m_host = makeEdit(this, "edHost", values.host, QStringLiteral("[^\\r\\n]*"));
-    m_port = makeEdit(this, "edPort", values.port, QStringLiteral("[0-9]{0,5}"));
+    m_port = makeEdit(this, "edPort", values.port, QStringLiteral("[0-9]*"));
     m_password =
         makeEdit(this, "edPassword", values.password, QStringLiteral("[0-9A-Fa-f:.\\-]{0,17}"));
     m_password->setEchoMode(QLineEdit::PasswordEchoOnEdit);

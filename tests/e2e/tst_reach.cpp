@@ -79,17 +79,21 @@ private Q_SLOTS:
     void ownTargets_data()
     {
         QTest::addColumn<bool>("verbose");
-        QTest::newRow("quiet") << false;
-        QTest::newRow("/verbose after the others") << true;
+        QTest::addColumn<QByteArray>("port");
+        QTest::newRow("quiet") << false << QByteArray("9");
+        QTest::newRow("/verbose after the others") << true << QByteArray("9");
+        // Leading zeros are no digits of the number.
+        QTest::newRow("port of six digits, leading zeros") << false << QByteArray("000009");
     }
     // Two machines with their own hosts and ports, a third on the box's.
     void ownTargets()
     {
         QFETCH(bool, verbose);
+        QFETCH(QByteArray, port);
         ArvaleRun arvale;
         arvale.writeSettings(settingsWith(
             {kA + "=1", kB + "=1", kC + "=1"},
-            {"[HostList]", kA + "=127.0.0.1", kB + "=127.0.0.2", "[PortList]", kB + "=9"}));
+            {"[HostList]", kA + "=127.0.0.1", kB + "=127.0.0.2", "[PortList]", kB + "=" + port}));
         Bytes arguments{"/WAKEUP", "/EXIT"};
         if (verbose)
             arguments.append("/verbose");

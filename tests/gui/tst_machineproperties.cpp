@@ -275,6 +275,28 @@ private Q_SLOTS:
         QVERIFY(!w.readSettings().contains("[HostList]"));
     }
 
+    // Leading zeros are no digits of the number: shown, kept and typed.
+    void portWithLeadingZeros()
+    {
+        MainWindowFixture w(loopbackSettings(kTwo) + crlf({"[PortList]", "00E0AB123456=000009"}));
+        QVERIFY(w.show());
+        MachinePropertiesDialog* dialog = openProperties(w, 1);
+        QVERIFY(dialog);
+        QCOMPARE(field(dialog, "edPort")->text(), QStringLiteral("000009"));
+        press(dialog, QDialogButtonBox::Ok);
+        QVERIFY(MessageBoxes::history().isEmpty());
+        QVERIFY(!shownDialog(w));
+        dialog = openProperties(w, 1);
+        QVERIFY(dialog);
+        field(dialog, "edPort")->clear();
+        QTest::keyClicks(field(dialog, "edPort"), QStringLiteral("0000007"));
+        QCOMPARE(field(dialog, "edPort")->text(), QStringLiteral("0000007"));
+        press(dialog, QDialogButtonBox::Ok);
+        QVERIFY(MessageBoxes::history().isEmpty());
+        QCOMPARE(w.session().machineOptions().value(MachineOption::Port, "00E0AB123456"),
+                 QByteArray("0000007"));
+    }
+
     void okRefusesWhatCannotBeSent_data()
     {
         QTest::addColumn<QString>("port");

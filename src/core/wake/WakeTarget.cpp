@@ -83,7 +83,11 @@ std::optional<QByteArray> parseQuadPassword(QByteArrayView text)
 
 std::optional<quint16> parseWakePort(QByteArrayView text)
 {
-    const std::optional<int> port = parseDecimal(text, 5, 65535);
+    // Leading zeros are no digits of the value, however many there are.
+    qsizetype zeros = 0;
+    while (zeros + 1 < text.size() && text[zeros] == '0')
+        ++zeros;
+    const std::optional<int> port = parseDecimal(text.sliced(zeros), 5, 65535);
     if (!port || *port == 0)
         return std::nullopt;
     return static_cast<quint16>(*port);

@@ -15,7 +15,7 @@ struct WakeTarget
     QByteArray password; // none, 4 or 6 bytes
 };
 
-// Decimal 1 to 65535, digits only.
+// Decimal 1 to 65535, digits only, any number of leading zeros.
 std::optional<quint16> parseWakePort(QByteArrayView text);
 // Six bytes as 12 hex digits, bare or in pairs joined by one ':' or '-'
 // throughout; or four as a dotted quad of decimals 0 to 255.

@@ -21,6 +21,10 @@ void TestWakeTarget::port_data()
     QTest::newRow("1") << QByteArray("1") << 1;
     QTest::newRow("9") << QByteArray("9") << 9;
     QTest::newRow("leading zeros") << QByteArray("00009") << 9;
+    QTest::newRow("more than five digits, with leading zeros") << QByteArray("000009") << 9;
+    QTest::newRow("65535 after many zeros") << QByteArray(40, '0') + "65535" << 65535;
+    QTest::newRow("zeros only") << QByteArray("000000") << -1;
+    QTest::newRow("65536 after a zero") << QByteArray("065536") << -1;
     QTest::newRow("65535") << QByteArray("65535") << 65535;
     QTest::newRow("0") << QByteArray("0") << -1;
     QTest::newRow("65536") << QByteArray("65536") << -1;
