@@ -90,16 +90,15 @@ QByteArray keyName(const QByteArray& raw)
     return key;
 }
 
-// A read drops blanks around a value and one pair of matching quotes, and
-// gives at most 2047 bytes: values with those would come back otherwise.
+// A read drops blanks around a value and gives at most 2047 bytes: values
+// with those would come back otherwise. Quotes around one stay, since the
+// write puts them in another pair.
 QByteArray valueText(const QByteArray& raw)
 {
     QByteArray value = withoutLineBreaks(raw).first(std::min<qsizetype>(raw.size(), 2047));
     const auto first = std::find_if_not(value.begin(), value.end(), isBlank);
     value.remove(0, first - value.begin());
-    while (!value.isEmpty() &&
-           (isBlank(value.back()) || (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') &&
-                                      value.back() == value[0]))) {
+    while (!value.isEmpty() && isBlank(value.back())) {
         value.chop(1);
     }
     return value;

@@ -184,9 +184,11 @@ private Q_SLOTS:
     // What one copy exports, another that has no list yet imports as it was.
     void exportThenImportGivesTheSameList()
     {
-        const Bytes macs{"001A2B3C4D5E=Server", "00E0AB123456=Lab, \"2\"",
-                         "A0B1C2D3E4F5=", "0A0B0C0D0E0F=a=b"};
-        const Bytes checks{"001A2B3C4D5E=1", "00E0AB123456=0", "A0B1C2D3E4F5=1", "0A0B0C0D0E0F=0"};
+        // The last name is "q" with its quotes: the file's read drops a pair.
+        const Bytes macs{"001A2B3C4D5E=Server", "00E0AB123456=Lab, \"2\"", "A0B1C2D3E4F5=",
+                         "0A0B0C0D0E0F=a=b", "0B0C0D0E0F10=\"\"q\"\""};
+        const Bytes checks{"001A2B3C4D5E=1", "00E0AB123456=0", "A0B1C2D3E4F5=1", "0A0B0C0D0E0F=0",
+                           "0B0C0D0E0F10=0"};
         ArvaleRun source;
         const QByteArray settings = loopbackSettings(macs, checks);
         source.writeSettings(settings);
@@ -197,20 +199,21 @@ private Q_SLOTS:
         QVERIFY(exported.finished);
         QCOMPARE(exported.standardError, QByteArray());
         QCOMPARE(exported.exitCode, 0);
-        QCOMPARE(exported.standardOutput, QByteArray("4 exported\n"));
+        QCOMPARE(exported.standardOutput, QByteArray("5 exported\n"));
         QCOMPARE(source.readSettings(), settings);
         QCOMPARE(readFile(path), QByteArray("MAC,Name,Checked\r\n"
                                             "001A2B3C4D5E,Server,1\r\n"
                                             "00E0AB123456,\"Lab, \"\"2\"\"\",0\r\n"
                                             "A0B1C2D3E4F5,,1\r\n"
-                                            "0A0B0C0D0E0F,a=b,0\r\n"));
+                                            "0A0B0C0D0E0F,a=b,0\r\n"
+                                            "0B0C0D0E0F10,\"\"\"q\"\"\",0\r\n"));
 
         ArvaleRun target;
         const auto imported = target.run({"--import", QFile::encodeName(path)});
         QVERIFY(imported.finished);
         QCOMPARE(imported.exitCode, 0);
         QCOMPARE(imported.standardOutput,
-                 QByteArray("4 added, 0 skipped (already in the list), 0 not valid\n"));
+                 QByteArray("5 added, 0 skipped (already in the list), 0 not valid\n"));
         const QByteArray copied = target.readSettings();
         QCOMPARE(section(copied, "MacList"), section(settings, "MacList"));
         QCOMPARE(section(copied, "CheckList"), section(settings, "CheckList"));

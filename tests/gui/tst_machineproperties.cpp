@@ -275,6 +275,36 @@ private Q_SLOTS:
         QVERIFY(!w.readSettings().contains("[HostList]"));
     }
 
+    // The file's read drops one pair of matching quotes; what the window's
+    // add and the dialog store in quotes still comes back with them.
+    void quotedTextsComeBackWhole()
+    {
+        QByteArray saved;
+        {
+            MainWindowFixture w(loopbackSettings(kTwo));
+            QVERIFY(w.show());
+            w.edMac()->setText(QStringLiteral("0A0B0C0D0E0F"));
+            w.edName()->setText(QStringLiteral("\"Lab 3\""));
+            QTest::mouseClick(w.btInsert(), Qt::LeftButton);
+            QCOMPARE(w.machines().entryCount(), 3);
+            MachinePropertiesDialog* dialog = openProperties(w, 2);
+            QVERIFY(dialog);
+            field(dialog, "edIp")->setText(QStringLiteral("'lab3'"));
+            press(dialog, QDialogButtonBox::Ok);
+            QVERIFY(!shownDialog(w));
+            QCOMPARE(w.destroy(), 0);
+            saved = w.readSettings();
+        }
+        MainWindowFixture w(saved);
+        QVERIFY(w.show());
+        QCOMPARE(w.machines().entry(2).text(), QByteArray("0A0B0C0D0E0F=\"Lab 3\""));
+        QCOMPARE(w.edName()->text(), QStringLiteral("\"Lab 3\""));
+        MachinePropertiesDialog* dialog = openProperties(w, 2);
+        QVERIFY(dialog);
+        QCOMPARE(field(dialog, "edIp")->text(), QStringLiteral("'lab3'"));
+        press(dialog, QDialogButtonBox::Cancel);
+    }
+
     // Leading zeros are no digits of the number: shown, kept and typed.
     void portWithLeadingZeros()
     {

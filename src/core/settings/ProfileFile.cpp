@@ -91,8 +91,9 @@ void ProfileFile::readSectionLines(
 }
 
 void ProfileFile::writeString(const QByteArray& section, const QByteArray& key,
-                              const QByteArray& value)
+                              const QByteArray& given)
 {
+    const QByteArray value = ProfileLines::storedValue(given);
     Section* s = m_lines.findSection(section);
     if (!s) {
         if (Line* last = m_lines.lastLineOfFile(); last && last->eol == Eol::None) {

@@ -66,6 +66,8 @@ public:
         const QByteArray& section,
         const std::function<void(QByteArrayView key, QByteArrayView value)>& visit) const;
 
+    // The value reads back as given, blanks around aside: one in quotes is
+    // written in another pair (ProfileLines::storedValue).
     void writeString(const QByteArray& section, const QByteArray& key, const QByteArray& value);
     void writeInteger(const QByteArray& section, const QByteArray& key, int value);
     void writeBool(const QByteArray& section, const QByteArray& key, bool value);

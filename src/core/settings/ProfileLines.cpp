@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr qsizetype kMaxValueLength = 2047;
-
 using Eol = ProfileLines::Eol;
 using Kind = ProfileLines::Kind;
 
@@ -136,6 +134,18 @@ QByteArrayView ProfileLines::valueText(QByteArrayView afterEquals)
         value = value.sliced(1, value.size() - 2);
     }
     return value.first(std::min(value.size(), kMaxValueLength));
+}
+
+QByteArray ProfileLines::storedValue(const QByteArray& value)
+{
+    const QByteArrayView text = trimmed(value);
+    if (text.size() < 2 || (text.front() != '"' && text.front() != '\'') ||
+        text.back() != text.front())
+        return value;
+    QByteArray quoted;
+    quoted.reserve(text.size() + 2);
+    quoted.append('"').append(text).append('"');
+    return quoted;
 }
 
 QByteArrayView ProfileLines::sectionNameOf(QByteArrayView header)

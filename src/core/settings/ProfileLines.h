@@ -136,6 +136,13 @@ public:
     static QByteArrayView sectionNameOf(QByteArrayView header);
     // The value's rule applied to the text after the '='.
     static QByteArrayView valueText(QByteArrayView afterEquals);
+    // What to write after the '=' so that the value reads back as itself
+    // (blanks around aside): one that begins and ends with the same quote
+    // goes into another pair, which the read drops, as every older reader of
+    // the file does.
+    static QByteArray storedValue(const QByteArray& value);
+    // The longest value a read gives whole.
+    static constexpr qsizetype kMaxValueLength = 2047;
 
 private:
     void parse();

@@ -522,6 +522,15 @@ void TestProfileFile::write_data()
         "[S]\r\n  KEY \t= old value  \r\nnext=1\r\n", {"w|s|key|new"},
         "[S]\r\n  KEY \t=new\r\nnext=1\r\n");
     row("value written unchanged", "[S]\r\n", {"w|S|k| a=b \"c\" "}, "[S]\r\nk= a=b \"c\" \r\n");
+    // A read drops one pair of matching quotes: such a value goes into another.
+    row("a value in quotes is written in another pair", "[S]\r\n",
+        {"w|S|d|\"q\"", "w|S|s|'q'", "w|S|e|''", "w|S|b| \"a b\" \t"},
+        "[S]\r\nd=\"\"q\"\"\r\ns=\"'q'\"\r\ne=\"''\"\r\nb=\"\"a b\"\"\r\n");
+    row("quotes that make no pair are written as they are", "[S]\r\n",
+        {"w|S|a|\"q'", "w|S|b|\"", "w|S|c|a\"b\"", "w|S|d|\"a\"b"},
+        "[S]\r\na=\"q'\r\nb=\"\r\nc=a\"b\"\r\nd=\"a\"b\r\n");
+    row("a quoted value written again changes nothing", "[S]\r\nk=\"\"q\"\"\r\n",
+        {"w|S|k|\"q\""}, "[S]\r\nk=\"\"q\"\"\r\n");
     row("two writes, last one stays", "[S]\r\nk=1\r\n", {"w|S|k|x", "w|S|K|y"}, "[S]\r\nk=y\r\n");
     row("new key at the end of a section that is not the last", "[A]\r\na=1\r\n\r\n[B]\r\nb=1\r\n",
         {"w|A|c|2", "w|A|d|3"}, "[A]\r\na=1\r\nc=2\r\nd=3\r\n\r\n[B]\r\nb=1\r\n");
@@ -591,14 +600,16 @@ void TestProfileFile::readsSeeOwnWrites()
     profile.writeString("S", "new", "  'x'  ");
     QCOMPARE(profile.readInteger("S", "K", 0), -7);
     QCOMPARE(profile.readBool("t", "FLAG", false), true);
-    QCOMPARE(profile.readString("S", "new", "d"), QByteArray("x"));
+    QCOMPARE(profile.readString("S", "new", "d"), QByteArray("'x'"));
     QCOMPARE(keysOf(profile, "S"), (QList<QByteArray>{"k", "new"}));
     profile.deleteKey("S", "k");
     QCOMPARE(profile.readString("S", "k", "gone"), QByteArray("gone"));
     QCOMPARE(keysOf(profile, "S"), QList<QByteArray>{"new"});
     QCOMPARE(profile.path(), pathOf(filePath()));
     profile.flush();
-    QCOMPARE(readAll(filePath()), QByteArray("[S]\r\nnew=  'x'  \r\n[T]\r\nflag=1\r\n"));
+    QCOMPARE(readAll(filePath()), QByteArray("[S]\r\nnew=\"'x'\"\r\n[T]\r\nflag=1\r\n"));
+    // And so does the next reader.
+    QCOMPARE(ProfileFile(pathOf(filePath())).readString("S", "new", "d"), QByteArray("'x'"));
 }
 
 void TestProfileFile::unchangedFileIsNotRewritten()

@@ -484,14 +484,17 @@ void TestSettings::saveAndReload_data()
                                 << last + crlf({"[MacList]", "0011223344AA=", "[CheckList]",
                                                 "0011223344AA=0"})
                                 << QList<QByteArray>{"0011223344AA="} << QList<bool>{false};
-    QTest::newRow("blanks and quotes around names are lost")
-        << QList<QByteArray>{"0011223344AA= Lab 2\t", "0011223344AB=\"Lab 3\"", "0011223344AC='x' "}
-        << QList<bool>{false, false, false}
-        << last + crlf({"[MacList]", "0011223344AA= Lab 2\t", "0011223344AB=\"Lab 3\"",
-                        "0011223344AC='x' ", "[CheckList]", "0011223344AA=0", "0011223344AB=0",
-                        "0011223344AC=0"})
-        << QList<QByteArray>{"0011223344AA=Lab 2", "0011223344AB=Lab 3", "0011223344AC=x"}
-        << QList<bool>{false, false, false};
+    // The read drops one pair of matching quotes: the save puts another around.
+    QTest::newRow("blanks around names are lost, quotes kept")
+        << QList<QByteArray>{"0011223344AA= Lab 2\t", "0011223344AB=\"Lab 3\"", "0011223344AC='x' ",
+                             "0011223344AD=\"\""}
+        << QList<bool>{false, false, false, false}
+        << last + crlf({"[MacList]", "0011223344AA= Lab 2\t", "0011223344AB=\"\"Lab 3\"\"",
+                        "0011223344AC=\"'x'\"", "0011223344AD=\"\"\"\"", "[CheckList]",
+                        "0011223344AA=0", "0011223344AB=0", "0011223344AC=0", "0011223344AD=0"})
+        << QList<QByteArray>{"0011223344AA=Lab 2", "0011223344AB=\"Lab 3\"", "0011223344AC='x'",
+                             "0011223344AD=\"\""}
+        << QList<bool>{false, false, false, false};
     QTest::newRow("2048-byte name comes back cut")
         << QList<QByteArray>{"0011223344AA=" + QByteArray(2048, 'n')} << QList<bool>{false}
         << last + crlf({"[MacList]", "0011223344AA=" + QByteArray(2048, 'n'), "[CheckList]",
