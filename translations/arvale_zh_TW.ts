@@ -146,6 +146,26 @@ Arvale.exe {[0123456789AA] [..]} [/WAKEUP] [/EXIT]
         <translation>%1 exported
 </translation>
     </message>
+    <message>
+        <source>the %1 field is longer than 2047 bytes</source>
+        <translation>the %1 field is longer than 2047 bytes</translation>
+    </message>
+    <message>
+        <source>invalid host &quot;%1&quot; (an address, a host name or *)</source>
+        <translation>invalid host &quot;%1&quot; (an address, a host name or *)</translation>
+    </message>
+    <message>
+        <source>invalid port &quot;%1&quot; (1 to 65535)</source>
+        <translation>invalid port &quot;%1&quot; (1 to 65535)</translation>
+    </message>
+    <message>
+        <source>invalid SecureOn password (12 hexadecimal digits or a dotted quad)</source>
+        <translation>invalid SecureOn password (12 hexadecimal digits or a dotted quad)</translation>
+    </message>
+    <message>
+        <source>invalid IP address &quot;%1&quot; (an address or a host name)</source>
+        <translation>invalid IP address &quot;%1&quot; (an address or a host name)</translation>
+    </message>
 </context>
 <context>
     <name>ListFileActions</name>
@@ -224,6 +244,26 @@ Arvale.exe {[0123456789AA] [..]} [/WAKEUP] [/EXIT]
     <message>
         <source>entry %1 left out: %2</source>
         <translation>第 %1 筆未匯出：%2</translation>
+    </message>
+    <message>
+        <source>the %1 field is longer than 2047 bytes</source>
+        <translation>%1 欄位超過 2047 位元組</translation>
+    </message>
+    <message>
+        <source>invalid host &quot;%1&quot; (an address, a host name or *)</source>
+        <translation>主機錯誤「%1」（應為位址、主機名稱或 *）</translation>
+    </message>
+    <message>
+        <source>invalid port &quot;%1&quot; (1 to 65535)</source>
+        <translation>連接埠錯誤「%1」（應為 1 到 65535）</translation>
+    </message>
+    <message>
+        <source>invalid SecureOn password (12 hexadecimal digits or a dotted quad)</source>
+        <translation>SecureOn 密碼格式錯誤（應為 12 個十六進位數字，或以點分隔的四個數字）</translation>
+    </message>
+    <message>
+        <source>invalid IP address &quot;%1&quot; (an address or a host name)</source>
+        <translation>IP位址錯誤「%1」（應為位址或主機名稱）</translation>
     </message>
 </context>
 <context>

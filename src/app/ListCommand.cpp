@@ -50,6 +50,23 @@ QString problemText(const Problem& problem, bool fromList)
         return QCoreApplication::translate(
                    "ListCommand", "the name \"%1\" cannot be written in the system's code page")
             .arg(text);
+    case Fault::TooLong:
+        return QCoreApplication::translate("ListCommand", "the %1 field is longer than 2047 bytes")
+            .arg(text);
+    case Fault::BadHost:
+        return QCoreApplication::translate("ListCommand",
+                                           "invalid host \"%1\" (an address, a host name or *)")
+            .arg(text);
+    case Fault::BadPort:
+        return QCoreApplication::translate("ListCommand", "invalid port \"%1\" (1 to 65535)")
+            .arg(text);
+    case Fault::BadPassword:
+        return QCoreApplication::translate(
+            "ListCommand", "invalid SecureOn password (12 hexadecimal digits or a dotted quad)");
+    case Fault::BadIp:
+        return QCoreApplication::translate("ListCommand",
+                                           "invalid IP address \"%1\" (an address or a host name)")
+            .arg(text);
     }
     return QString();
 }

@@ -63,6 +63,18 @@ QString problemText(const Problem& problem, bool fromList)
     case Fault::NameNotInCodePage:
         return ListFileActions::tr("the name \"%1\" cannot be written in the system's code page")
             .arg(text);
+    case Fault::TooLong:
+        return ListFileActions::tr("the %1 field is longer than 2047 bytes").arg(text);
+    case Fault::BadHost:
+        return ListFileActions::tr("invalid host \"%1\" (an address, a host name or *)").arg(text);
+    case Fault::BadPort:
+        return ListFileActions::tr("invalid port \"%1\" (1 to 65535)").arg(text);
+    case Fault::BadPassword:
+        return ListFileActions::tr(
+            "invalid SecureOn password (12 hexadecimal digits or a dotted quad)");
+    case Fault::BadIp:
+        return ListFileActions::tr("invalid IP address \"%1\" (an address or a host name)")
+            .arg(text);
     }
     return QString();
 }

@@ -81,6 +81,33 @@ private Q_SLOTS:
             << QByteArray("MAC,Name\n001a2b3c4d5e,same\n")
             << QByteArray("0 added, 1 skipped (already in the list), 0 not valid\n")
             << loopbackSettings(before, {"001A2B3C4D5E=0"});
+        // Values every wake or status round would refuse, by their own rules,
+        // and a name the settings file would cut: reported, not stored.
+        QTest::newRow("values no wake can use")
+            << QByteArray("MAC,Name,Port,Password,Host,Ip\r\n"
+                          "00E0AB123456,a,nine,,,\r\n"
+                          "A0B1C2D3E4F5,b,9,zz:zz,,\r\n"
+                          "0A0B0C0D0E0F,c,,,lab pc,\r\n"
+                          "0B0C0D0E0F10,d,,,lab!,\r\n"
+                          "0C0D0E0F1011,e,,,,0.0.0.0\r\n"
+                          "0D0E0F101112,f,000009,A1:B2:C3:D4:E5:F6,*,10.250.0.2\r\n"
+                          "0E0F10111213,") +
+                   QByteArray(2048, 'n') + "\r\n0F1011121314," + QByteArray(2047, 'n') + "\r\n"
+            << QByteArray(
+                   "line 2: invalid port \"nine\" (1 to 65535)\n"
+                   "line 3: invalid SecureOn password (12 hexadecimal digits or a dotted quad)\n"
+                   "line 4: invalid host \"lab pc\" (an address, a host name or *)\n"
+                   "line 5: invalid host \"lab!\" (an address, a host name or *)\n"
+                   "line 6: invalid IP address \"0.0.0.0\" (an address or a host name)\n"
+                   "line 8: the Name field is longer than 2047 bytes\n"
+                   "2 added, 0 skipped (already in the list), 6 not valid\n")
+            << loopbackSettings({"001A2B3C4D5E=Server", "0D0E0F101112=f",
+                                 "0F1011121314=" + QByteArray(2047, 'n')},
+                                {"001A2B3C4D5E=0", "0D0E0F101112=0", "0F1011121314=0"},
+                                kSavedLast) +
+                   "[HostList]\r\n0D0E0F101112=*\r\n[PortList]\r\n0D0E0F101112=000009\r\n"
+                   "[PasswordList]\r\n0D0E0F101112=A1:B2:C3:D4:E5:F6\r\n"
+                   "[IpList]\r\n0D0E0F101112=10.250.0.2\r\n";
         // A report line shows a control character, it does not send it.
         QTest::newRow("escape sequence in a bad line")
             << QByteArray("MAC,Name\n\x1B[2J,x\n")
@@ -181,16 +208,57 @@ private Q_SLOTS:
         QCOMPARE(arvale.readSettings(), before);
     }
 
-    // What one copy exports, another that has no list yet imports as it was.
-    void exportThenImportGivesTheSameList()
+    // What one copy exports, another that has no list yet imports as it was;
+    // what it would not take back is named, and left out.
+    void exportThenImport_data()
     {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QByteArray>("report");
+        QTest::addColumn<QByteArray>("csv");
+        QTest::addColumn<QByteArray>("imported"); // the report of the import into an empty list
+        QTest::addColumn<QByteArray>("copied");   // its [MacList] and [CheckList]
+
         // The last name is "q" with its quotes: the file's read drops a pair.
-        const Bytes macs{"001A2B3C4D5E=Server", "00E0AB123456=Lab, \"2\"", "A0B1C2D3E4F5=",
-                         "0A0B0C0D0E0F=a=b", "0B0C0D0E0F10=\"\"q\"\""};
-        const Bytes checks{"001A2B3C4D5E=1", "00E0AB123456=0", "A0B1C2D3E4F5=1", "0A0B0C0D0E0F=0",
-                           "0B0C0D0E0F10=0"};
+        const QByteArray whole = loopbackSettings(
+            {"001A2B3C4D5E=Server", "00E0AB123456=Lab, \"2\"", "A0B1C2D3E4F5=", "0A0B0C0D0E0F=a=b",
+             "0B0C0D0E0F10=\"\"q\"\""},
+            {"001A2B3C4D5E=1", "00E0AB123456=0", "A0B1C2D3E4F5=1", "0A0B0C0D0E0F=0",
+             "0B0C0D0E0F10=0"});
+        QTest::newRow("the same list")
+            << whole << QByteArray("5 exported\n")
+            << QByteArray("MAC,Name,Checked\r\n"
+                          "001A2B3C4D5E,Server,1\r\n"
+                          "00E0AB123456,\"Lab, \"\"2\"\"\",0\r\n"
+                          "A0B1C2D3E4F5,,1\r\n"
+                          "0A0B0C0D0E0F,a=b,0\r\n"
+                          "0B0C0D0E0F10,\"\"\"q\"\"\",0\r\n")
+            << QByteArray("5 added, 0 skipped (already in the list), 0 not valid\n")
+            << section(whole, "MacList") + section(whole, "CheckList");
+        // Keys of a hand-edited or older file that are no MAC address, and a
+        // value the import refuses.
+        QTest::newRow("what the import would not take back")
+            << loopbackSettings({"001A2B3C4D5E-old=third", "Lab printer=x", "00E0AB123456=Lab",
+                                 "A0B1C2D3E4F5=Spare"},
+                                {"001A2B3C4D5E-old=1", "Lab printer=0", "00E0AB123456=1",
+                                 "A0B1C2D3E4F5=0"}) +
+                   "[PortList]\r\nA0B1C2D3E4F5=nine\r\n"
+            << QByteArray("entry 1 left out: invalid MAC address \"001A2B3C4D5E-old\"\n"
+                          "entry 2 left out: invalid MAC address \"Lab printer\"\n"
+                          "entry 4 left out: invalid port \"nine\" (1 to 65535)\n"
+                          "1 exported\n")
+            << QByteArray("MAC,Name,Checked,Host,Port,Password,Ip\r\n00E0AB123456,Lab,1,,,,\r\n")
+            << QByteArray("1 added, 0 skipped (already in the list), 0 not valid\n")
+            << QByteArray("[MacList]\r\n00E0AB123456=Lab\r\n[CheckList]\r\n00E0AB123456=1\r\n");
+    }
+
+    void exportThenImport()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(QByteArray, report);
+        QFETCH(QByteArray, csv);
+        QFETCH(QByteArray, imported);
+        QFETCH(QByteArray, copied);
         ArvaleRun source;
-        const QByteArray settings = loopbackSettings(macs, checks);
         source.writeSettings(settings);
         QTemporaryDir elsewhere;
         const QString path = elsewhere.filePath(QStringLiteral("list.csv"));
@@ -199,24 +267,17 @@ private Q_SLOTS:
         QVERIFY(exported.finished);
         QCOMPARE(exported.standardError, QByteArray());
         QCOMPARE(exported.exitCode, 0);
-        QCOMPARE(exported.standardOutput, QByteArray("5 exported\n"));
+        QCOMPARE(exported.standardOutput, report);
         QCOMPARE(source.readSettings(), settings);
-        QCOMPARE(readFile(path), QByteArray("MAC,Name,Checked\r\n"
-                                            "001A2B3C4D5E,Server,1\r\n"
-                                            "00E0AB123456,\"Lab, \"\"2\"\"\",0\r\n"
-                                            "A0B1C2D3E4F5,,1\r\n"
-                                            "0A0B0C0D0E0F,a=b,0\r\n"
-                                            "0B0C0D0E0F10,\"\"\"q\"\"\",0\r\n"));
+        QCOMPARE(readFile(path), csv);
 
         ArvaleRun target;
-        const auto imported = target.run({"--import", QFile::encodeName(path)});
-        QVERIFY(imported.finished);
-        QCOMPARE(imported.exitCode, 0);
-        QCOMPARE(imported.standardOutput,
-                 QByteArray("5 added, 0 skipped (already in the list), 0 not valid\n"));
-        const QByteArray copied = target.readSettings();
-        QCOMPARE(section(copied, "MacList"), section(settings, "MacList"));
-        QCOMPARE(section(copied, "CheckList"), section(settings, "CheckList"));
+        const auto result = target.run({"--import", QFile::encodeName(path)});
+        QVERIFY(result.finished);
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.standardOutput, imported);
+        const QByteArray saved = target.readSettings();
+        QCOMPARE(section(saved, "MacList") + section(saved, "CheckList"), copied);
     }
 
     void exportFailureIsAnError()

@@ -112,6 +112,12 @@ private Q_SLOTS:
                              << Bytes{"001A2B3C4D5E=Server ticked",
                                       QString::fromUtf8("00E0AB123456=實驗室").toLocal8Bit() +
                                           " ticked"};
+        // By the wake's own rules, as the command line's import.
+        QTest::newRow("a port no wake can use")
+            << QByteArray("MAC,Name,Port\r\n00E0AB123456,x,nine\r\n")
+            << QStringLiteral("已新增 0 台電腦，略過 0 台已在清單中的電腦，1 行資料無效：\n"
+                              "第 2 行：連接埠錯誤「nine」（應為 1 到 65535）")
+            << Bytes{"001A2B3C4D5E=Server ticked"};
         QTest::newRow("ethers") << QByteArray("# lab\n08:00:20:01:02:03 alpha\n")
                                 << QStringLiteral(
                                        "已新增 1 台電腦，略過 0 台已在清單中的電腦，0 行資料無效。")
@@ -188,14 +194,17 @@ private Q_SLOTS:
 
     void exportWritesTheList()
     {
-        MainWindowFixture window(loopbackSettings({"001A2B3C4D5E=Server", "00E0AB123456=Lab, 2"},
-                                                  {"001A2B3C4D5E=1", "00E0AB123456=0"}));
+        // The third would not come back: named, as the command line names it.
+        MainWindowFixture window(
+            loopbackSettings({"001A2B3C4D5E=Server", "00E0AB123456=Lab, 2", "Lab printer=x"},
+                             {"001A2B3C4D5E=1", "00E0AB123456=0"}));
         MenuWithItems menu(window);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("out.csv"));
         ListFileActions::setNextFileName(path);
         menu.item("miExport")->trigger();
-        QCOMPARE(shown(Kind::Message), QStringList{QStringLiteral("已匯出 2 台電腦。")});
+        QCOMPARE(shown(Kind::Message),
+                 QStringList{QStringLiteral("已匯出 2 台電腦。\n第 3 筆未匯出：MAC位址錯誤「Lab printer」")});
         QCOMPARE(readFile(path), QByteArray("MAC,Name,Checked\r\n001A2B3C4D5E,Server,1\r\n"
                                             "00E0AB123456,\"Lab, 2\",0\r\n"));
 

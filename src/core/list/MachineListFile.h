@@ -44,8 +44,13 @@ public:
         BadChecked,       // text: the Checked field
         TooManyFields,    // more fields than the header names
         BadQuotes,        // a quote left open, or text after a closing one
-        LineBreak,        // text: the column whose field holds one
-        NameNotInCodePage // text: the name; no conversion between the file and the list keeps it
+        LineBreak,         // text: the column whose field holds one
+        NameNotInCodePage, // text: the name; no conversion between the file and the list keeps it
+        TooLong,           // text: the column whose value a read of the settings file would cut
+        BadHost,           // text: the Host field
+        BadPort,           // text: the Port field
+        BadPassword,       // no text: a password is never shown
+        BadIp              // text: the Ip field
     };
     struct Problem
     {
@@ -54,6 +59,9 @@ public:
         QByteArray text;
         bool operator==(const Problem&) const = default;
     };
+
+    // The per-machine columns, in the order of MachineOptions::kAll.
+    static constexpr const char* kOptionColumns[] = {"Host", "Port", "Password", "Ip"};
 
     // Every record and every line that is none, in the order of the file.
     static MachineListFile read(QByteArrayView bytes);

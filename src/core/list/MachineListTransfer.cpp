@@ -3,14 +3,23 @@
 #include "LocalText.h"
 #include "MachineList.h"
 #include "MachineOptions.h"
+#include "core/HexDigit.h"
+#include "core/settings/ProfileLines.h"
 
 #include <QSet>
 
-#include <array>
-
+#include <algorithm>
 #include <utility>
 
 namespace {
+
+using Fault = MachineListFile::Fault;
+using Problem = MachineListFile::Problem;
+using Values = std::array<QByteArray, 4>;
+
+// The faults of the values the check refuses, in the order of MachineOptions::kAll.
+constexpr std::array<Fault, 4> kRefusals{Fault::BadHost, Fault::BadPort, Fault::BadPassword,
+                                         Fault::BadIp};
 
 QByteArray upperAscii(QByteArrayView text)
 {
@@ -22,11 +31,41 @@ QByteArray upperAscii(QByteArrayView text)
     return upper;
 }
 
+// What an import takes as the same MAC part: 12 hexadecimal digits, in any case.
+bool isMacDigits(QByteArrayView text)
+{
+    return text.size() == 12 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return hexDigitValue(c) >= 0; });
+}
+
+// What an import refuses of a machine whose name and values are as the list
+// keeps them; `shown` are the values as the problem names them.
+std::optional<Problem> refusal(int line, const QByteArray& name, const Values& values,
+                               const Values& shown, const MachineListTransfer::ValueCheck& check)
+{
+    // A longer one comes back cut from the settings file.
+    if (name.size() > ProfileLines::kMaxValueLength)
+        return Problem{line, Fault::TooLong, "Name"};
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (values[i].size() > ProfileLines::kMaxValueLength)
+            return Problem{line, Fault::TooLong, MachineListFile::kOptionColumns[i]};
+    }
+    const std::optional<MachineOption> refused = check ? check(values) : std::nullopt;
+    if (!refused)
+        return std::nullopt;
+    const auto i = size_t(std::find(std::begin(MachineOptions::kAll),
+                                    std::end(MachineOptions::kAll), *refused) -
+                          std::begin(MachineOptions::kAll));
+    // The password never shows.
+    return Problem{line, kRefusals[i], kRefusals[i] == Fault::BadPassword ? QByteArray() : shown[i]};
+}
+
 } // namespace
 
 MachineListTransfer::ImportResult
 MachineListTransfer::append(MachineList& list, MachineOptions& options,
-                            const std::vector<MachineListFile::Record>& records)
+                            const std::vector<MachineListFile::Record>& records,
+                            const ValueCheck& check)
 {
     ImportResult result;
     QSet<QByteArray> known;
@@ -40,18 +79,24 @@ MachineListTransfer::append(MachineList& list, MachineOptions& options,
             continue;
         }
         const std::optional<QByteArray> name = LocalText::fromUtf8(record.name);
-        std::array<std::optional<QByteArray>, 4> values;
-        const std::array<const QByteArray*, 4> fileValues{&record.host, &record.port,
-                                                          &record.password, &record.ip};
+        const Values fileValues{record.host, record.port, record.password, record.ip};
+        Values values;
         const QByteArray* lost = name ? nullptr : &record.name;
         for (size_t i = 0; i < values.size() && !lost; ++i) {
-            values[i] = LocalText::fromUtf8(*fileValues[i]);
-            if (!values[i])
-                lost = fileValues[i];
+            const std::optional<QByteArray> local = LocalText::fromUtf8(fileValues[i]);
+            if (local)
+                values[i] = *local;
+            else
+                lost = &fileValues[i];
         }
         if (lost) {
-            result.problems.push_back(MachineListFile::Problem{
-                record.line, MachineListFile::Fault::NameNotInCodePage, *lost});
+            result.problems.push_back(
+                Problem{record.line, MachineListFile::Fault::NameNotInCodePage, *lost});
+            continue;
+        }
+        if (std::optional<Problem> problem =
+                refusal(record.line, *name, values, fileValues, check)) {
+            result.problems.push_back(std::move(*problem));
             continue;
         }
         known.insert(record.mac);
@@ -59,8 +104,8 @@ MachineListTransfer::append(MachineList& list, MachineOptions& options,
         entry.checked = record.checked;
         entries.push_back(std::move(entry));
         for (size_t i = 0; i < values.size(); ++i) {
-            if (!values[i]->isEmpty())
-                options.setValue(MachineOptions::kAll[i], record.mac, *values[i]);
+            if (!values[i].isEmpty())
+                options.setValue(MachineOptions::kAll[i], record.mac, values[i]);
         }
     }
     result.added = int(entries.size());
@@ -69,7 +114,8 @@ MachineListTransfer::append(MachineList& list, MachineOptions& options,
 }
 
 MachineListTransfer::ExportResult MachineListTransfer::exportCsv(const MachineList& list,
-                                                                 const MachineOptions& options)
+                                                                 const MachineOptions& options,
+                                                                 const ValueCheck& check)
 {
     ExportResult result;
     bool withOptions = false;
@@ -79,22 +125,31 @@ MachineListTransfer::ExportResult MachineListTransfer::exportCsv(const MachineLi
     records.reserve(size_t(list.entryCount()));
     for (int i = 0; i < list.entryCount(); ++i) {
         const MachineEntry& entry = list.entry(i);
+        // A hand-edited or older file's key: the import takes MAC addresses only.
+        if (!isMacDigits(entry.mac)) {
+            result.problems.push_back(Problem{i + 1, Fault::BadMac, entry.mac});
+            continue;
+        }
         const std::optional<QByteArray> name = LocalText::toUtf8(entry.name);
         MachineListFile::Record record;
         const std::array<QByteArray*, 4> fileValues{&record.host, &record.port, &record.password,
                                                     &record.ip};
+        Values values;
         const QByteArray* lost = name ? nullptr : &entry.name;
         for (size_t k = 0; k < fileValues.size() && withOptions && !lost; ++k) {
-            const QByteArray value = options.value(MachineOptions::kAll[k], entry.mac);
-            const std::optional<QByteArray> utf8 = LocalText::toUtf8(value);
+            values[k] = options.value(MachineOptions::kAll[k], entry.mac);
+            const std::optional<QByteArray> utf8 = LocalText::toUtf8(values[k]);
             if (utf8)
                 *fileValues[k] = *utf8;
             else
                 lost = &entry.name;
         }
         if (lost) {
-            result.problems.push_back(
-                MachineListFile::Problem{i + 1, MachineListFile::Fault::NameNotInCodePage, *lost});
+            result.problems.push_back(Problem{i + 1, Fault::NameNotInCodePage, *lost});
+            continue;
+        }
+        if (std::optional<Problem> problem = refusal(i + 1, entry.name, values, values, check)) {
+            result.problems.push_back(std::move(*problem));
             continue;
         }
         record.line = i + 1;

@@ -4,16 +4,26 @@
 
 #include <QByteArray>
 
+#include <array>
+#include <functional>
+#include <optional>
 #include <vector>
 
 class MachineList;
 class MachineOptions;
+enum class MachineOption;
 
 // Machines between the list, which keeps the settings file's bytes, and list
 // files, which are UTF-8.
 class MachineListTransfer
 {
 public:
+    // The first of a machine's own values (given as the list keeps them) that
+    // the program would refuse to use, or nothing: the wake's and the status
+    // rounds' rules, which this layer does not know.
+    using ValueCheck = std::function<std::optional<MachineOption>(
+        const std::array<QByteArray, 4>& values)>; // in the order of MachineOptions::kAll
+
     struct ImportResult
     {
         int added = 0;
@@ -23,9 +33,12 @@ public:
     // Appends each record whose MAC part the list does not hold yet (in any
     // case), with the check mark the record has: unticked unless a Checked
     // column ticks it, and its per-machine values. A name or value the list's
-    // encoding cannot hold is a problem of its line, and its record is left out.
+    // encoding cannot hold, one longer than a read of the settings file gives
+    // whole, and a value the check refuses are problems of the record's line,
+    // and its record is left out.
     static ImportResult append(MachineList& list, MachineOptions& options,
-                               const std::vector<MachineListFile::Record>& records);
+                               const std::vector<MachineListFile::Record>& records,
+                               const ValueCheck& check = {});
 
     struct ExportResult
     {
@@ -34,6 +47,9 @@ public:
         // Entries left out; a problem's line is the entry's place, from 1.
         std::vector<MachineListFile::Problem> problems;
     };
-    // The per-machine columns only when some machine has such a value.
-    static ExportResult exportCsv(const MachineList& list, const MachineOptions& options);
+    // The per-machine columns only when some machine has such a value. What
+    // an import would not take back is left out, a problem of its entry: a
+    // MAC part that is not 12 hexadecimal digits, and what append refuses.
+    static ExportResult exportCsv(const MachineList& list, const MachineOptions& options,
+                                  const ValueCheck& check = {});
 };

@@ -5,6 +5,8 @@
 #include "core/list/NeighbourTable.h"
 #include "core/settings/ProfileStorage.h"
 #include "core/settings/SettingsReadError.h"
+#include "core/wake/HostText.h"
+#include "core/wake/WakeTarget.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,12 +16,32 @@ namespace {
 
 using Problem = MachineListFile::Problem;
 
+// A value no wake or status round could use, by their own rules: stored, it
+// would stop every wake at that machine. Empty ones are none.
+std::optional<MachineOption> refusedValue(const std::array<QByteArray, 4>& values)
+{
+    const auto refused = [&values](MachineOption option, bool (*valid)(QByteArrayView)) {
+        const auto i = size_t(static_cast<int>(option));
+        return !values[i].isEmpty() && !valid(values[i]);
+    };
+    if (refused(MachineOption::Host, isWakeHostText))
+        return MachineOption::Host;
+    if (refused(MachineOption::Port, [](QByteArrayView text) { return bool(parseWakePort(text)); }))
+        return MachineOption::Port;
+    if (refused(MachineOption::Password,
+                [](QByteArrayView text) { return bool(parseSecureOnPassword(text)); }))
+        return MachineOption::Password;
+    if (refused(MachineOption::Ip, isMachineAddressText))
+        return MachineOption::Ip;
+    return std::nullopt;
+}
+
 MachineListTransfer::ImportResult appendAndSave(Session& session,
                                                 const std::vector<MachineListFile::Record>& records,
                                                 bool eventPasses)
 {
-    MachineListTransfer::ImportResult result =
-        MachineListTransfer::append(session.machines(), session.machineOptions(), records);
+    MachineListTransfer::ImportResult result = MachineListTransfer::append(
+        session.machines(), session.machineOptions(), records, refusedValue);
     if (result.added > 0)
         session.save(eventPasses ? Session::Events::Pass : Session::Events::Hold);
     return result;
@@ -63,8 +85,8 @@ MachineListTransfer::ImportResult ListFiles::importNeighbours(Session& session, 
 MachineListTransfer::ExportResult ListFiles::exportFile(const Session& session,
                                                         const std::filesystem::path& file)
 {
-    MachineListTransfer::ExportResult result =
-        MachineListTransfer::exportCsv(session.machines(), session.machineOptions());
+    MachineListTransfer::ExportResult result = MachineListTransfer::exportCsv(
+        session.machines(), session.machineOptions(), refusedValue);
     ProfileStorage::replace(file, result.csv);
     return result;
 }

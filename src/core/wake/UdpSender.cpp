@@ -1,5 +1,6 @@
 #include "UdpSender.h"
 
+#include "HostText.h"
 #include "InetAddr.h"
 #include "core/language/LocalMessage.h"
 
@@ -29,23 +30,6 @@ namespace {
 const char kNullRemoteAddress[] = "Null Remote Address";
 const char kHostLookupCanceled[] = "Host Lookup Canceled";
 const char kNoInterface[] = QT_TRANSLATE_NOOP("UdpSender", "No network interface to broadcast on");
-
-// What a resolver can take at all; anything else fails without a lookup.
-bool isResolvableName(const QByteArray& name)
-{
-    if (name.contains('\0'))
-        return false;
-    QByteArray body = name;
-    if (body.endsWith('.'))
-        body.chop(1); // a fully qualified name's root
-    if (body.isEmpty() || body.size() > 253)
-        return false;
-    for (const QByteArray& label : body.split('.')) {
-        if (label.isEmpty() || label.size() > 63)
-            return false;
-    }
-    return true;
-}
 
 // Each call has its own state, so a send started from an event handler while
 // another waits does not disturb it.
@@ -250,7 +234,8 @@ std::optional<QList<std::uint32_t>> UdpSender::addressesOf(const QByteArray& hos
 
     std::optional<std::uint32_t> address = parseInetAddr(host);
     if (!address) {
-        if (!isResolvableName(host))
+        // What a lookup cannot take fails without one.
+        if (!isLookupName(host))
             throw SendError(kHostLookupCanceled);
         const QPointer<UdpSender> self(this);
         address = lookUpIPv4(host, m_stop);

@@ -50,6 +50,16 @@ const char* faultName(Fault fault)
         return "LineBreak";
     case Fault::NameNotInCodePage:
         return "NameNotInCodePage";
+    case Fault::TooLong:
+        return "TooLong";
+    case Fault::BadHost:
+        return "BadHost";
+    case Fault::BadPort:
+        return "BadPort";
+    case Fault::BadPassword:
+        return "BadPassword";
+    case Fault::BadIp:
+        return "BadIp";
     }
     return "?";
 }
@@ -103,6 +113,9 @@ private Q_SLOTS:
     void namesTheListCannotHold_data();
     void namesTheListCannotHold();
     void exportThenImportGivesTheSameList();
+    void refusedValuesAreNamed_data();
+    void refusedValuesAreNamed();
+    void exportNamesKeysThatAreNoMac();
 };
 
 void TestMachineListFile::macPart_data()
@@ -340,6 +353,80 @@ void TestMachineListFile::exportThenImportGivesTheSameList()
             QCOMPARE(copyOptions.value(option, mac), options.value(option, mac));
         }
     }
+}
+
+void TestMachineListFile::refusedValuesAreNamed_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("port");
+    QTest::addColumn<QByteArray>("password");
+    QTest::addColumn<QByteArray>("problem"); // "Fault text"; empty: taken
+
+    QTest::newRow("name of 2047 bytes") << QByteArray(2047, 'n') << QByteArray() << QByteArray()
+                                        << QByteArray();
+    QTest::newRow("name of 2048 bytes") << QByteArray(2048, 'n') << QByteArray() << QByteArray()
+                                        << QByteArray("TooLong Name");
+    QTest::newRow("port of 2048 bytes") << QByteArray("x") << QByteArray(2047, '0') + '9'
+                                        << QByteArray() << QByteArray("TooLong Port");
+    QTest::newRow("port the check refuses")
+        << QByteArray("x") << QByteArray("nine") << QByteArray() << QByteArray("BadPort nine");
+    QTest::newRow("password the check refuses, never shown")
+        << QByteArray("x") << QByteArray("9") << QByteArray("zz:zz") << QByteArray("BadPassword");
+}
+
+// By the caller's rules, the same way in and out: the import reports the
+// record's line, the export the entry's place.
+void TestMachineListFile::refusedValuesAreNamed()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, port);
+    QFETCH(QByteArray, password);
+    QFETCH(QByteArray, problem);
+    const MachineListTransfer::ValueCheck check =
+        [](const std::array<QByteArray, 4>& values) -> std::optional<MachineOption> {
+        if (values[1] == "nine")
+            return MachineOption::Port;
+        if (values[2] == "zz:zz")
+            return MachineOption::Password;
+        return std::nullopt;
+    };
+    MachineListFile::Record record;
+    record.line = 5;
+    record.mac = "001A2B3C4D5E";
+    record.name = name;
+    record.port = port;
+    record.password = password;
+    MachineList list;
+    MachineOptions options;
+    const MachineListTransfer::ImportResult in =
+        MachineListTransfer::append(list, options, {record}, check);
+    QCOMPARE(describe(in.problems), problem.isEmpty() ? Bytes{} : Bytes{"5 " + problem});
+    QCOMPARE(in.added, problem.isEmpty() ? 1 : 0);
+
+    MachineList source;
+    MachineOptions sourceOptions;
+    source.appendEntry(MachineEntry{record.mac, name, false});
+    sourceOptions.setValue(MachineOption::Port, record.mac, port);
+    sourceOptions.setValue(MachineOption::Password, record.mac, password);
+    const MachineListTransfer::ExportResult out =
+        MachineListTransfer::exportCsv(source, sourceOptions, check);
+    QCOMPARE(describe(out.problems), problem.isEmpty() ? Bytes{} : Bytes{"1 " + problem});
+    QCOMPARE(out.exported, problem.isEmpty() ? 1 : 0);
+}
+
+// What the import would not take back: named, and not in the file.
+void TestMachineListFile::exportNamesKeysThatAreNoMac()
+{
+    MachineList list;
+    MachineOptions options;
+    for (const QByteArray& mac : Bytes{"001A2B3C4D5E-old", "00e0ab123456", "Lab printer",
+                                       "00:E0:AB:12:34:57", "A0B1C2D3E4F5"})
+        list.appendEntry(MachineEntry{mac, "x", false});
+    const MachineListTransfer::ExportResult out = MachineListTransfer::exportCsv(list, options);
+    QCOMPARE(describe(out.problems), (Bytes{"1 BadMac 001A2B3C4D5E-old", "3 BadMac Lab printer",
+                                            "4 BadMac 00:E0:AB:12:34:57"}));
+    QCOMPARE(out.exported, 2);
+    QCOMPARE(out.csv, QByteArray("MAC,Name,Checked\r\n00e0ab123456,x,0\r\nA0B1C2D3E4F5,x,0\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestMachineListFile)

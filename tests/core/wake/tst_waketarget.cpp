@@ -1,3 +1,4 @@
+#include "core/wake/HostText.h"
 #include "core/wake/WakeTarget.h"
 
 #include <QTest>
@@ -11,6 +12,8 @@ private Q_SLOTS:
     void port();
     void password_data();
     void password();
+    void hostText_data();
+    void hostText();
 };
 
 void TestWakeTarget::port_data()
@@ -75,6 +78,50 @@ void TestWakeTarget::password()
     QFETCH(QByteArray, bytes);
     const std::optional<QByteArray> parsed = parseSecureOnPassword(text);
     QCOMPARE(parsed ? parsed->toHex() : QByteArray(), bytes);
+}
+
+void TestWakeTarget::hostText_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("wake");    // a host a wake can send to
+    QTest::addColumn<bool>("machine"); // a machine's own address
+
+    QTest::newRow("dotted") << QByteArray("127.0.0.1") << true << true;
+    QTest::newRow("inet_addr's short form") << QByteArray("127.1") << true << true;
+    QTest::newRow("every interface") << QByteArray("*") << true << false;
+    QTest::newRow("all zeros") << QByteArray("0.0.0.0") << false << false;
+    QTest::newRow("zero, short") << QByteArray("0") << false << false;
+    QTest::newRow("name") << QByteArray("alpha.lab") << true << true;
+    QTest::newRow("fully qualified") << QByteArray("alpha.lab.") << true << true;
+    QTest::newRow("underscore") << QByteArray("lab_pc") << true << true;
+    // In the system's 8-bit encoding, as the settings file holds it, where it can.
+    for (const QString& name : {QStringLiteral("實驗室.lab"), QStringLiteral("café.lab")}) {
+        if (QString::fromLocal8Bit(name.toLocal8Bit()) == name)
+            QTest::addRow("%s", qPrintable(name)) << name.toLocal8Bit() << true << true;
+    }
+    QTest::newRow("label of 63") << QByteArray(63, 'a') + ".lab" << true << true;
+    QTest::newRow("253 bytes") << (QByteArray(63, 'a') + '.').repeated(3) + QByteArray(61, 'a')
+                               << true << true;
+    QTest::newRow("254 bytes") << (QByteArray(63, 'a') + '.').repeated(3) + QByteArray(62, 'a')
+                               << false << false;
+    QTest::newRow("label of 64") << QByteArray(64, 'a') + ".lab" << false << false;
+    QTest::newRow("empty label") << QByteArray("a..lab") << false << false;
+    QTest::newRow("blank") << QByteArray("lab pc") << false << false;
+    QTest::newRow("tab") << QByteArray("lab\tpc") << false << false;
+    QTest::newRow("exclamation mark") << QByteArray("lab!") << false << false;
+    QTest::newRow("comma") << QByteArray("10.0.0.1,10.0.0.2") << false << false;
+    QTest::newRow("hyphen first") << QByteArray("-lab") << false << false;
+    QTest::newRow("nul") << QByteArray("lab\0pc", 6) << false << false;
+    QTest::newRow("empty") << QByteArray("") << false << false;
+}
+
+void TestWakeTarget::hostText()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, wake);
+    QFETCH(bool, machine);
+    QCOMPARE(isWakeHostText(text), wake);
+    QCOMPARE(isMachineAddressText(text), machine);
 }
 
 QTEST_GUILESS_MAIN(TestWakeTarget)

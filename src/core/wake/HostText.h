@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArrayView>
+
+// What a host text may be at all, by the rules its sends and lookups apply;
+// whether a name answers is the lookup's to say.
+
+// A name the system's lookup can take: at most 253 bytes in labels of 1 to
+// 63, and a name Qt's lookup does not refuse outright (no blanks, no '!' or
+// other punctuation but '-' inside a label, '_' and '.').
+bool isLookupName(QByteArrayView name);
+
+// A text a wake can send to: "*", a dotted address other than 0.0.0.0, or a
+// name a lookup can take.
+bool isWakeHostText(QByteArrayView text);
+
+// A machine's own address for its status: a dotted address other than
+// 0.0.0.0, or a name a lookup can take.
+bool isMachineAddressText(QByteArrayView text);
