@@ -12,8 +12,11 @@ class VethBroadcast
 {
 public:
     // Only inside the test's loopback namespace; false with the reason when
-    // the pair or the socket cannot be made here.
+    // the pair or the socket cannot be made here. Port 0: no socket.
     bool setUp(quint16 port, QString* reason);
+    // A permanent entry of the system's neighbour table on v0, once the
+    // system's own table (on Windows, Wine's) shows it.
+    bool addNeighbour(const QByteArray& ip, const QByteArray& mac, QString* reason);
     // The pair goes; so does the socket.
     ~VethBroadcast();
 

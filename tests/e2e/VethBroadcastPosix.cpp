@@ -44,6 +44,8 @@ bool VethBroadcast::setUp(quint16 port, QString* reason)
     if (!ip("addr add 10.250.0.1/24 broadcast 10.250.0.255 dev v0", reason) ||
         !ip("link set v0 up", reason) || !ip("link set v1 up", reason))
         return false;
+    if (port == 0)
+        return true;
 
     m_socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     const int on = 1;
@@ -57,6 +59,12 @@ bool VethBroadcast::setUp(quint16 port, QString* reason)
         return false;
     }
     return true;
+}
+
+bool VethBroadcast::addNeighbour(const QByteArray& address, const QByteArray& mac,
+                                 QString* reason)
+{
+    return ip("neigh add " + address + " lladdr " + mac + " dev v0 nud permanent", reason);
 }
 
 VethBroadcast::~VethBroadcast()

@@ -12,6 +12,9 @@
 #include <mswsock.h>
 #include <winsock2.h>
 #include <ws2tcpip.h>
+// After winsock2.h.
+#include <iphlpapi.h>
+#include <netioapi.h>
 
 namespace {
 
@@ -68,6 +71,22 @@ bool hasAddress(const char* name)
     return false;
 }
 
+// Whether the IP helper's neighbour table, as the program reads it, holds the address.
+bool isNeighbour(const QByteArray& address)
+{
+    IN_ADDR wanted{};
+    if (inet_pton(AF_INET, address.constData(), &wanted) != 1)
+        return false;
+    MIB_IPNET_TABLE2* table = nullptr;
+    if (GetIpNetTable2(AF_INET, &table) != NO_ERROR)
+        return false;
+    bool found = false;
+    for (ULONG i = 0; i < table->NumEntries && !found; ++i)
+        found = table->Table[i].Address.Ipv4.sin_addr.s_addr == wanted.s_addr;
+    FreeMibTable(table);
+    return found;
+}
+
 LPFN_WSARECVMSG recvMsgOf(SOCKET s)
 {
     GUID guid = WSAID_WSARECVMSG;
@@ -100,6 +119,8 @@ bool VethBroadcast::setUp(quint16 port, QString* reason)
         !ip(
             "link set v1 up", [] { return isUp("v1"); }, reason))
         return false;
+    if (port == 0)
+        return true;
 
     WSADATA data;
     WSAStartup(MAKEWORD(2, 2), &data);
@@ -121,6 +142,14 @@ bool VethBroadcast::setUp(quint16 port, QString* reason)
     }
     m_socket = static_cast<int>(s);
     return true;
+}
+
+bool VethBroadcast::addNeighbour(const QByteArray& address, const QByteArray& mac,
+                                 QString* reason)
+{
+    return ip(
+        "neigh add " + address + " lladdr " + mac + " dev v0 nud permanent",
+        [&address] { return isNeighbour(address); }, reason);
 }
 
 VethBroadcast::~VethBroadcast()

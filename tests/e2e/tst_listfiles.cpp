@@ -3,6 +3,7 @@
 // and nothing changed where a file cannot be read or a command is not alone.
 #include "ArvaleRun.h"
 #include "LoopbackNamespace.h"
+#include "VethBroadcast.h"
 
 #include <QDir>
 #include <QFile>
@@ -307,6 +308,36 @@ private Q_SLOTS:
         QCOMPARE(result.exitCode, 0);
         QCOMPARE(result.standardOutput, QByteArray("0 added, 0 skipped (already in the list)\n"));
         QCOMPARE(arvale.readSettings(), before);
+    }
+
+    // Entries that name no single machine, whatever hardware address the
+    // table gives them, are passed over; the machine beside them is taken.
+    void neighboursThatAreNoMachine()
+    {
+        VethBroadcast veth;
+        QString reason;
+        if (!veth.setUp(0, &reason))
+            QSKIP(qPrintable(reason));
+        const QList<std::pair<QByteArray, QByteArray>> entries{
+            {"10.250.0.2", "02:00:00:00:00:02"},
+            {"10.250.0.255", "02:00:00:00:00:ff"}, // the network's broadcast
+            {"224.0.0.1", "02:00:00:00:00:e0"},    // a multicast group
+            {"255.255.255.255", "02:00:00:00:00:fe"},
+            {"0.0.0.0", "02:00:00:00:00:f0"},
+        };
+        for (const auto& [address, mac] : entries)
+            QVERIFY2(veth.addNeighbour(address, mac, &reason), qPrintable(reason));
+        ArvaleRun arvale;
+        arvale.writeSettings(loopbackSettings());
+
+        const auto result = arvale.run({"--import-neighbours"});
+        QVERIFY(result.finished);
+        QCOMPARE(result.standardError, QByteArray());
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.standardOutput, QByteArray("1 added, 0 skipped (already in the list)\n"));
+        const QByteArray saved = arvale.readSettings();
+        QCOMPARE(section(saved, "CheckList"), QByteArray("[CheckList]\r\n020000000002=0\r\n"));
+        QCOMPARE(section(saved, "IpList"), QByteArray("[IpList]\r\n020000000002=10.250.0.2\r\n"));
     }
 
     // Not alone: ordinary arguments, skipped as before; the run is a plain one.
