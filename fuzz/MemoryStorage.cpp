@@ -59,7 +59,9 @@ std::filesystem::path ProfileStorage::writtenFile(const std::filesystem::path& f
     return file;
 }
 
-void ProfileStorage::replace(const std::filesystem::path& file, const QByteArray& text)
+// Files in memory have no mode.
+void ProfileStorage::replace(const std::filesystem::path& file, const QByteArray& text,
+                             const std::filesystem::path&)
 {
     File& stored = files()[file];
     stored.bytes = text;

@@ -267,6 +267,17 @@ Arvale.exe {[0123456789AA] [..]} [/WAKEUP] [/EXIT]
     </message>
 </context>
 <context>
+    <name>ListFiles</name>
+    <message>
+        <source>that is the program&apos;s own settings file</source>
+        <translation>that is the program&apos;s own settings file</translation>
+    </message>
+    <message>
+        <source>that is the program itself</source>
+        <translation>that is the program itself</translation>
+    </message>
+</context>
+<context>
     <name>ListenCommand</name>
     <message>
         <source>Invalid port &quot;%1&quot;</source>
@@ -499,6 +510,10 @@ Ticked</source>
     <message>
         <source>locked by another process</source>
         <translation>locked by another process</translation>
+    </message>
+    <message>
+        <source>a symbolic link of another user in a shared folder</source>
+        <translation>a symbolic link of another user in a shared folder</translation>
     </message>
 </context>
 <context>

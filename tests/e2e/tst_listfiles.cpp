@@ -7,8 +7,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
 
 using Bytes = QList<QByteArray>;
 
@@ -279,6 +286,68 @@ private Q_SLOTS:
         QCOMPARE(result.standardOutput, imported);
         const QByteArray saved = target.readSettings();
         QCOMPARE(section(saved, "MacList") + section(saved, "CheckList"), copied);
+    }
+
+    // The list would be lost, or the program itself: by whatever name.
+    void exportNeverOntoItsOwnFiles_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QByteArray>("reason");
+        const QByteArray settings = "that is the program's own settings file";
+        QTest::newRow("the settings file") << QStringLiteral("settings") << settings;
+        QTest::newRow("a hard link to it") << QStringLiteral("hard link") << settings;
+#ifdef Q_OS_WIN
+        QTest::newRow("its name in capitals") << QStringLiteral("capitals") << settings;
+#else
+        QTest::newRow("a symbolic link to it") << QStringLiteral("symbolic link") << settings;
+#endif
+        QTest::newRow("no settings file yet, its name") << QStringLiteral("none yet") << settings;
+        QTest::newRow("the program") << QStringLiteral("program")
+                                     << QByteArray("that is the program itself");
+    }
+
+    void exportNeverOntoItsOwnFiles()
+    {
+        QFETCH(QString, how);
+        QFETCH(QByteArray, reason);
+        ArvaleRun arvale;
+        const QByteArray settings = loopbackSettings({"001A2B3C4D5E=Server"}, {"001A2B3C4D5E=1"});
+        if (how != QLatin1String("none yet"))
+            arvale.writeSettings(settings);
+        QString path = how == QLatin1String("program") ? arvale.executablePath()
+                                                       : arvale.settingsPath();
+        const QString other = QDir(arvale.folder()).filePath(QStringLiteral("list.csv"));
+        if (how == QLatin1String("hard link")) {
+#ifdef Q_OS_WIN
+            QVERIFY(CreateHardLinkW(reinterpret_cast<const wchar_t*>(other.utf16()),
+                                    reinterpret_cast<const wchar_t*>(path.utf16()), nullptr));
+#else
+            QVERIFY(::link(QFile::encodeName(path).constData(),
+                           QFile::encodeName(other).constData()) == 0);
+#endif
+            path = other;
+        } else if (how == QLatin1String("symbolic link")) {
+            QVERIFY(QFile::link(path, other));
+            path = other;
+        } else if (how == QLatin1String("capitals")) {
+            path = QDir(arvale.folder()).filePath(QFileInfo(path).fileName().toUpper());
+        }
+        const QByteArray program = readFile(arvale.executablePath());
+
+        const auto result = arvale.run({"--export", QFile::encodeName(path)});
+        QVERIFY(result.finished);
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(result.standardOutput, QByteArray());
+        const QByteArray error = result.standardError;
+        QVERIFY2(error.startsWith("Arvale: Unable to write to ") &&
+                     error.contains(QFile::encodeName(QDir::toNativeSeparators(path))) &&
+                     error.endsWith(": " + reason + ".\n"),
+                 error.constData());
+        if (how == QLatin1String("none yet"))
+            QVERIFY(!QFile::exists(arvale.settingsPath()));
+        else
+            QCOMPARE(arvale.readSettings(), settings);
+        QCOMPARE(readFile(arvale.executablePath()), program);
     }
 
     void exportFailureIsAnError()

@@ -4,6 +4,7 @@
 // text that reads as the new one when the in-place write is killed before
 // the file is cut to its new length.
 #include "ArvaleRun.h"
+#include "PermissionBound.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,16 +100,6 @@ QByteArray oldSettings(bool checkMarks = false, const QByteArray& lastExtra = QB
 }
 
 // Only real root can give a child another user's id.
-bool canSwitchUsers(QString* whyNot)
-{
-    QFile map(QStringLiteral("/proc/self/uid_map"));
-    const bool fullMap =
-        map.open(QIODevice::ReadOnly) && map.readAll().simplified() == QByteArray("0 0 4294967295");
-    if (geteuid() != 0 || !fullMap)
-        *whyNot = QStringLiteral("needs root outside any user namespace");
-    return whyNot->isEmpty();
-}
-
 bool run(const QString& program, const QStringList& arguments)
 {
     QProcess process;

@@ -213,6 +213,16 @@ private Q_SLOTS:
         QCOMPARE(shown(Kind::Error).size(), 1);
         QVERIFY2(shown(Kind::Error).first().startsWith(QStringLiteral("Unable to write to ")),
                  qPrintable(shown(Kind::Error).first()));
+
+        // Never over the list itself, as the command line's export.
+        const QByteArray settings = window.readSettings();
+        ListFileActions::setNextFileName(window.settingsPath());
+        menu.item("miExport")->trigger();
+        QCOMPARE(shown(Kind::Error).size(), 2);
+        QVERIFY2(shown(Kind::Error).last().endsWith(
+                     QStringLiteral(": that is the program's own settings file.")),
+                 qPrintable(shown(Kind::Error).last()));
+        QCOMPARE(window.readSettings(), settings);
     }
 };
 

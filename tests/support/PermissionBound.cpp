@@ -1,5 +1,7 @@
 #include "PermissionBound.h"
 
+#include <QFile>
+
 #ifdef Q_OS_LINUX
 #include <cerrno>
 #include <cstring>
@@ -50,10 +52,26 @@ PermissionBound::~PermissionBound()
     }
 }
 
+bool canSwitchUsers(QString* whyNot)
+{
+    QFile map(QStringLiteral("/proc/self/uid_map"));
+    const bool fullMap =
+        map.open(QIODevice::ReadOnly) && map.readAll().simplified() == QByteArray("0 0 4294967295");
+    if (geteuid() != 0 || !fullMap)
+        *whyNot = QStringLiteral("needs root outside any user namespace");
+    return whyNot->isEmpty();
+}
+
 #else
 
 PermissionBound::PermissionBound() : m_whyNot(QStringLiteral("Linux only")) {}
 
 PermissionBound::~PermissionBound() = default;
+
+bool canSwitchUsers(QString* whyNot)
+{
+    *whyNot = QStringLiteral("Linux only");
+    return false;
+}
 
 #endif

@@ -23,3 +23,7 @@ private:
     bool m_lowered = false;
     QString m_whyNot;
 };
+
+// Whether this process may run children as any user: root outside any user
+// namespace (inside one, only the ids it maps exist). The reason when not.
+bool canSwitchUsers(QString* whyNot);

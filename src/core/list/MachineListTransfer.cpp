@@ -156,6 +156,7 @@ MachineListTransfer::ExportResult MachineListTransfer::exportCsv(const MachineLi
         record.mac = entry.mac;
         record.name = *name;
         record.checked = entry.checked;
+        result.withPasswords = result.withPasswords || !record.password.isEmpty();
         records.push_back(std::move(record));
     }
     result.exported = int(records.size());

@@ -44,6 +44,7 @@ public:
     {
         QByteArray csv;
         int exported = 0;
+        bool withPasswords = false; // some machine's SecureOn password is in it
         // Entries left out; a problem's line is the entry's place, from 1.
         std::vector<MachineListFile::Problem> problems;
     };

@@ -1,6 +1,7 @@
 #include "ListFiles.h"
 
 #include "Session.h"
+#include "core/language/LocalMessage.h"
 #include "core/list/NeighbourNames.h"
 #include "core/list/NeighbourTable.h"
 #include "core/settings/ProfileStorage.h"
@@ -15,6 +16,11 @@
 namespace {
 
 using Problem = MachineListFile::Problem;
+
+// Why an export is not written there, as its error says.
+const char kOwnSettingsFile[] =
+    QT_TRANSLATE_NOOP("ListFiles", "that is the program's own settings file");
+const char kOwnProgram[] = QT_TRANSLATE_NOOP("ListFiles", "that is the program itself");
 
 // A value no wake or status round could use, by their own rules: stored, it
 // would stop every wake at that machine. Empty ones are none.
@@ -85,8 +91,15 @@ MachineListTransfer::ImportResult ListFiles::importNeighbours(Session& session, 
 MachineListTransfer::ExportResult ListFiles::exportFile(const Session& session,
                                                         const std::filesystem::path& file)
 {
+    // By any of its names: the list would be lost, or the program.
+    if (ProfileStorage::isSameFile(file, session.settingsPath()))
+        throw ProfileStorage::writeError(file, localMessage("ListFiles", kOwnSettingsFile));
+    if (ProfileStorage::isSameFile(file, session.executable()))
+        throw ProfileStorage::writeError(file, localMessage("ListFiles", kOwnProgram));
     MachineListTransfer::ExportResult result = MachineListTransfer::exportCsv(
         session.machines(), session.machineOptions(), refusedValue);
-    ProfileStorage::replace(file, result.csv);
+    // Passwords go no further than the settings file lets them.
+    ProfileStorage::replace(file, result.csv,
+                            result.withPasswords ? session.settingsPath() : std::filesystem::path());
     return result;
 }

@@ -22,6 +22,8 @@ MachineListTransfer::ImportResult importFile(Session& session, const std::filesy
 MachineListTransfer::ImportResult importNeighbours(Session& session, int nameWaitMs,
                                                    bool eventPasses);
 // Writes the file whole, atomically; "Unable to write to <full path>: <reason>".
+// Never onto the settings file or the executable, by any of their names. A
+// new file that holds a password is no more readable than the settings file.
 MachineListTransfer::ExportResult exportFile(const Session& session,
                                              const std::filesystem::path& file);
 

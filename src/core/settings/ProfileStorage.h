@@ -25,8 +25,16 @@ std::optional<QByteArray> read(const std::filesystem::path& file,
                                const QByteArray& known = QByteArray());
 
 // The file that a write through `file` changes: on Linux a symbolic link is
-// followed to what it names, existing or not, so the link itself stays.
+// followed to what it names, existing or not, so the link itself stays;
+// except a link the kernel's protected_symlinks would not follow (in a
+// sticky folder anyone may write to, such as /tmp, owned neither by this
+// process's user nor by the folder's owner), where the answer is that link.
 std::filesystem::path writtenFile(const std::filesystem::path& file);
+
+// Whether a write through `file` changes `other`: the same file by any of
+// their names (links, hard links), or while neither exists, the same name in
+// the same folder.
+bool isSameFile(const std::filesystem::path& file, const std::filesystem::path& other);
 
 // Replaces writtenFile(file) with `text`, durably: a temporary file in the
 // same folder, given the old file's owner, group, mode and extended
@@ -35,8 +43,13 @@ std::filesystem::path writtenFile(const std::filesystem::path& file);
 // file, where the old file's owner or attributes cannot be given to a new
 // one, and where the file has several names (hard links), which a new file
 // would split. Throws writeError(the file written, the system's reason) when
-// it cannot be done; the old file is then whole.
-void replace(const std::filesystem::path& file, const QByteArray& text);
+// it cannot be done, or writeError(the link) for a link writtenFile does not
+// follow; the old file is then whole.
+// A new file gets the mode the umask allows; with `readableAs` (on Linux)
+// one that none may read who may not read that file, the owner's alone while
+// there is none.
+void replace(const std::filesystem::path& file, const QByteArray& text,
+             const std::filesystem::path& readableAs = {});
 
 // The path as messages show it: absolute (from the working folder when
 // relative), clean, with native separators.

@@ -21,6 +21,8 @@ namespace {
 // Why a settings file is not read, as its error says.
 const char kNotRegularFile[] = QT_TRANSLATE_NOOP("Settings", "not a regular file");
 const char kTooLarge[] = QT_TRANSLATE_NOOP("Settings", "file too large");
+const char kProtectedLink[] =
+    QT_TRANSLATE_NOOP("Settings", "a symbolic link of another user in a shared folder");
 
 // Closes the descriptor it was given when it goes.
 class Descriptor
@@ -261,14 +263,54 @@ bool takeOverIdentity(int fd, const fs::path& old, const struct stat& st)
            (now.st_mode & 07777) == (st.st_mode & 07777);
 }
 
-} // namespace
+// The mode of a new file that none may read who may not read `model`: the
+// owner's read and write, and a class's read and write only where `model`
+// lets that class read. The owner's alone while there is no such file.
+mode_t newModeLike(const fs::path& model)
+{
+    struct stat st;
+    mode_t mode = S_IRUSR | S_IWUSR;
+    if (::stat(model.c_str(), &st) == 0) {
+        if (st.st_mode & S_IRGRP) {
+            mode |= S_IRGRP | S_IWGRP;
+        }
+        if (st.st_mode & S_IROTH) {
+            mode |= S_IROTH | S_IWOTH;
+        }
+    }
+    return mode;
+}
 
-fs::path ProfileStorage::writtenFile(const fs::path& path)
+// A link the kernel's protected_symlinks would not follow for this process:
+// in a sticky folder anyone may write to (/tmp), owned neither by the one who
+// follows it nor by the folder's owner. Whatever the system's setting, since
+// a link read here is followed by us, not by the kernel.
+bool isProtectedLink(const fs::path& link, const struct stat& st)
+{
+    if (st.st_uid == ::geteuid()) {
+        return false;
+    }
+    struct stat folder;
+    if (::stat(folderOf(link).c_str(), &folder) != 0) {
+        return false; // nothing can be written there either
+    }
+    const mode_t shared = S_ISVTX | S_IWOTH;
+    return (folder.st_mode & shared) == shared && folder.st_uid != st.st_uid;
+}
+
+// The file a write through `path` changes; `refused` is the first link on the
+// way that is not followed (see isProtectedLink), which is then the answer.
+fs::path followLinks(const fs::path& path, fs::path* refused)
 {
     fs::path file = path;
+    refused->clear();
     for (int depth = 0; depth < 40; ++depth) {
         struct stat st;
         if (::lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            return file;
+        }
+        if (isProtectedLink(file, st)) {
+            *refused = file;
             return file;
         }
         std::string target(static_cast<size_t>(std::max<off_t>(st.st_size, 255)) + 1, '\0');
@@ -281,6 +323,31 @@ fs::path ProfileStorage::writtenFile(const fs::path& path)
         file = next.is_absolute() ? next : file.parent_path() / next;
     }
     return file; // a loop of links: the writes below fail on it
+}
+
+} // namespace
+
+fs::path ProfileStorage::writtenFile(const fs::path& path)
+{
+    fs::path refused;
+    return followLinks(path, &refused);
+}
+
+bool ProfileStorage::isSameFile(const fs::path& file, const fs::path& other)
+{
+    const fs::path a = writtenFile(file);
+    const fs::path b = writtenFile(other);
+    struct stat sa;
+    struct stat sb;
+    const bool hasA = ::stat(a.c_str(), &sa) == 0;
+    const bool hasB = ::stat(b.c_str(), &sb) == 0;
+    if (hasA || hasB) {
+        return hasA && hasB && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    }
+    // Neither is there yet: the write through one would make the other.
+    return a.filename() == b.filename() && ::stat(folderOf(a).c_str(), &sa) == 0 &&
+           ::stat(folderOf(b).c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
 }
 
 std::string ProfileStorage::fullPathText(const fs::path& file)
@@ -389,9 +456,14 @@ std::optional<QByteArray> ProfileStorage::read(const fs::path& file, const QByte
     return bytes;
 }
 
-void ProfileStorage::replace(const fs::path& file, const QByteArray& text)
+void ProfileStorage::replace(const fs::path& file, const QByteArray& text,
+                             const fs::path& readableAs)
 {
-    const fs::path target = writtenFile(file);
+    fs::path refused;
+    const fs::path target = followLinks(file, &refused);
+    if (!refused.empty()) {
+        throw writeError(refused, localMessage("Settings", kProtectedLink));
+    }
     struct stat old;
     const bool exists = ::stat(target.c_str(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode)) {
@@ -407,8 +479,9 @@ void ProfileStorage::replace(const fs::path& file, const QByteArray& text)
         return;
     }
 
-    // Private until it is what the old file is; a new file gets the umask's.
-    const mode_t mode = exists ? 0600 : 0666;
+    // Private until it is what the old file is; a new file gets the umask's,
+    // within what `readableAs` allows.
+    const mode_t mode = exists ? 0600 : readableAs.empty() ? 0666 : newModeLike(readableAs);
     const auto written = [&](int fd) {
         return writeAll(fd, text.constData(), text.size(), 0) && ::fsync(fd) == 0;
     };

@@ -8,10 +8,45 @@
 #include <QSaveFile>
 
 #include <cstring>
+#include <optional>
+
+#include <windows.h>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// A file's identity whatever name reaches it: its volume and its index there.
+struct FileId
+{
+    DWORD volume = 0;
+    DWORD high = 0;
+    DWORD low = 0;
+    bool operator==(const FileId&) const = default;
+};
+
+std::optional<FileId> fileIdOf(const fs::path& path)
+{
+    // Attributes alone, shared every way, a folder too: opening it disturbs no one.
+    const HANDLE handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return std::nullopt;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool known = GetFileInformationByHandle(handle, &info) != 0;
+    CloseHandle(handle);
+    if (!known) {
+        return std::nullopt;
+    }
+    return FileId{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+}
+
+fs::path folderOf(const fs::path& file)
+{
+    return file.has_parent_path() ? file.parent_path() : fs::path(L".");
+}
 
 // Why a settings file is not read, as its error says.
 const char kNotRegularFile[] = QT_TRANSLATE_NOOP("Settings", "not a regular file");
@@ -110,7 +145,23 @@ fs::path ProfileStorage::writtenFile(const fs::path& file)
     return file;
 }
 
-void ProfileStorage::replace(const fs::path& file, const QByteArray& text)
+bool ProfileStorage::isSameFile(const fs::path& file, const fs::path& other)
+{
+    const std::optional<FileId> a = fileIdOf(file);
+    const std::optional<FileId> b = fileIdOf(other);
+    if (a || b) {
+        return a && b && *a == *b;
+    }
+    // Neither is there yet: the same name (in any case) in the same folder.
+    const std::optional<FileId> folder = fileIdOf(folderOf(file));
+    return folder && folder == fileIdOf(folderOf(other)) &&
+           CompareStringOrdinal(file.filename().c_str(), -1, other.filename().c_str(), -1, TRUE) ==
+               CSTR_EQUAL;
+}
+
+// A new file takes the access its folder gives, as every file saved there
+// does: Windows has no umask, and the settings file no mode to match.
+void ProfileStorage::replace(const fs::path& file, const QByteArray& text, const fs::path&)
 {
     QSaveFile target(nameOf(file));
     target.setDirectWriteFallback(false);

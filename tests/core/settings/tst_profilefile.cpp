@@ -2,6 +2,7 @@
 #include "PermissionBound.h"
 #include "core/settings/ProfileFile.h"
 #include "core/settings/ProfileInteger.h"
+#include "core/settings/ProfileStorage.h"
 #include "core/settings/SettingsReadError.h"
 
 #include <QDir>
@@ -93,6 +94,8 @@ private Q_SLOTS:
     void readErrors();
     void symbolicLinks_data();
     void symbolicLinks();
+    void newFileReadableAs_data();
+    void newFileReadableAs();
     void updateHoldsTheLock_data();
     void updateHoldsTheLock();
     void arbitraryBytesNeverBreakReadsOrWrites();
@@ -783,6 +786,38 @@ void TestProfileFile::symbolicLinks()
     QCOMPARE(readAll(target),
              QByteArray(targetExists ? "[S]\r\nk=1\r\nj=2\r\n" : "[S]\r\nj=2\r\n"));
     QCOMPARE(folderEntries(QFile::encodeName(elsewhere)), QList<QByteArray>{"real.ini"});
+#endif
+}
+
+void TestProfileFile::newFileReadableAs_data()
+{
+    QTest::addColumn<int>("model"); // its mode; 0: none given, -1: given but not there
+    QTest::addColumn<int>("mode");
+    QTest::newRow("no model: as the umask allows") << 0 << 0644;
+    QTest::newRow("a model that is not there: the owner's alone") << -1 << 0600;
+    QTest::newRow("others may read the model, its group not") << 0604 << 0604;
+}
+
+// Who may read a new file that holds secrets: no more than may read the model.
+void TestProfileFile::newFileReadableAs()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("file modes: Unix");
+#else
+    QFETCH(int, model);
+    QFETCH(int, mode);
+    const QString modelPath = m_dir.filePath(QStringLiteral("model.ini"));
+    if (model > 0) {
+        QVERIFY(writeAll(modelPath, "[S]\r\n"));
+        QCOMPARE(::chmod(QFile::encodeName(modelPath).constData(), mode_t(model)), 0);
+    }
+    const mode_t umask = ::umask(022);
+    ProfileStorage::replace(pathOf(filePath()), "x",
+                            model == 0 ? std::filesystem::path() : pathOf(modelPath));
+    ::umask(umask);
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(filePath()).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 07777, mode_t(mode));
 #endif
 }
 
