@@ -61,8 +61,7 @@ bool VethBroadcast::setUp(quint16 port, QString* reason)
     return true;
 }
 
-bool VethBroadcast::addNeighbour(const QByteArray& address, const QByteArray& mac,
-                                 QString* reason)
+bool VethBroadcast::addNeighbour(const QByteArray& address, const QByteArray& mac, QString* reason)
 {
     return ip("neigh add " + address + " lladdr " + mac + " dev v0 nud permanent", reason);
 }

@@ -227,11 +227,11 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("copied");   // its [MacList] and [CheckList]
 
         // The last name is "q" with its quotes: the file's read drops a pair.
-        const QByteArray whole = loopbackSettings(
-            {"001A2B3C4D5E=Server", "00E0AB123456=Lab, \"2\"", "A0B1C2D3E4F5=", "0A0B0C0D0E0F=a=b",
-             "0B0C0D0E0F10=\"\"q\"\""},
-            {"001A2B3C4D5E=1", "00E0AB123456=0", "A0B1C2D3E4F5=1", "0A0B0C0D0E0F=0",
-             "0B0C0D0E0F10=0"});
+        const QByteArray whole =
+            loopbackSettings({"001A2B3C4D5E=Server", "00E0AB123456=Lab, \"2\"",
+                              "A0B1C2D3E4F5=", "0A0B0C0D0E0F=a=b", "0B0C0D0E0F10=\"\"q\"\""},
+                             {"001A2B3C4D5E=1", "00E0AB123456=0", "A0B1C2D3E4F5=1",
+                              "0A0B0C0D0E0F=0", "0B0C0D0E0F10=0"});
         QTest::newRow("the same list")
             << whole << QByteArray("5 exported\n")
             << QByteArray("MAC,Name,Checked\r\n"
@@ -245,10 +245,10 @@ private Q_SLOTS:
         // Keys of a hand-edited or older file that are no MAC address, and a
         // value the import refuses.
         QTest::newRow("what the import would not take back")
-            << loopbackSettings({"001A2B3C4D5E-old=third", "Lab printer=x", "00E0AB123456=Lab",
-                                 "A0B1C2D3E4F5=Spare"},
-                                {"001A2B3C4D5E-old=1", "Lab printer=0", "00E0AB123456=1",
-                                 "A0B1C2D3E4F5=0"}) +
+            << loopbackSettings(
+                   {"001A2B3C4D5E-old=third", "Lab printer=x", "00E0AB123456=Lab",
+                    "A0B1C2D3E4F5=Spare"},
+                   {"001A2B3C4D5E-old=1", "Lab printer=0", "00E0AB123456=1", "A0B1C2D3E4F5=0"}) +
                    "[PortList]\r\nA0B1C2D3E4F5=nine\r\n"
             << QByteArray("entry 1 left out: invalid MAC address \"001A2B3C4D5E-old\"\n"
                           "entry 2 left out: invalid MAC address \"Lab printer\"\n"
@@ -302,8 +302,8 @@ private Q_SLOTS:
         QTest::newRow("a symbolic link to it") << QStringLiteral("symbolic link") << settings;
 #endif
         QTest::newRow("no settings file yet, its name") << QStringLiteral("none yet") << settings;
-        QTest::newRow("the program") << QStringLiteral("program")
-                                     << QByteArray("that is the program itself");
+        QTest::newRow("the program")
+            << QStringLiteral("program") << QByteArray("that is the program itself");
     }
 
     void exportNeverOntoItsOwnFiles()
@@ -314,8 +314,8 @@ private Q_SLOTS:
         const QByteArray settings = loopbackSettings({"001A2B3C4D5E=Server"}, {"001A2B3C4D5E=1"});
         if (how != QLatin1String("none yet"))
             arvale.writeSettings(settings);
-        QString path = how == QLatin1String("program") ? arvale.executablePath()
-                                                       : arvale.settingsPath();
+        QString path =
+            how == QLatin1String("program") ? arvale.executablePath() : arvale.settingsPath();
         const QString other = QDir(arvale.folder()).filePath(QStringLiteral("list.csv"));
         if (how == QLatin1String("hard link")) {
 #ifdef Q_OS_WIN

@@ -53,7 +53,8 @@ private Q_SLOTS:
 
         QTest::newRow("root, another user's link in a sticky folder anyone may write to")
             << 0u << 0u << 01777 << kOther << false;
-        QTest::newRow("a user, another user's link there") << kUser << 0u << 01777 << kOther << false;
+        QTest::newRow("a user, another user's link there")
+            << kUser << 0u << 01777 << kOther << false;
         QTest::newRow("root's own link there") << 0u << 0u << 01777 << 0u << true;
         QTest::newRow("a link of the folder's owner") << 0u << kOther << 01777 << kOther << true;
         QTest::newRow("a folder anyone may write to, not sticky")
@@ -156,8 +157,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("existing"); // the export's own mode before the run; 0: none
         QTest::addColumn<int>("mode");
 
-        QTest::newRow("passwords, beside a private settings file") << 0600 << true << 022 << 0 << 0600;
-        QTest::newRow("passwords, beside one the group may read") << 0640 << true << 022 << 0 << 0640;
+        QTest::newRow("passwords, beside a private settings file")
+            << 0600 << true << 022 << 0 << 0600;
+        QTest::newRow("passwords, beside one the group may read")
+            << 0640 << true << 022 << 0 << 0640;
         QTest::newRow("passwords, beside one all may read") << 0644 << true << 022 << 0 << 0644;
         QTest::newRow("passwords, the umask still applies") << 0644 << true << 077 << 0 << 0600;
         QTest::newRow("no password: as the umask allows") << 0600 << false << 022 << 0 << 0644;

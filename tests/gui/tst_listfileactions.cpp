@@ -204,7 +204,8 @@ private Q_SLOTS:
         ListFileActions::setNextFileName(path);
         menu.item("miExport")->trigger();
         QCOMPARE(shown(Kind::Message),
-                 QStringList{QStringLiteral("已匯出 2 台電腦。\n第 3 筆未匯出：MAC位址錯誤「Lab printer」")});
+                 QStringList{QStringLiteral(
+                     "已匯出 2 台電腦。\n第 3 筆未匯出：MAC位址錯誤「Lab printer」")});
         QCOMPARE(readFile(path), QByteArray("MAC,Name,Checked\r\n001A2B3C4D5E,Server,1\r\n"
                                             "00E0AB123456,\"Lab, 2\",0\r\n"));
 
@@ -219,8 +220,9 @@ private Q_SLOTS:
         ListFileActions::setNextFileName(window.settingsPath());
         menu.item("miExport")->trigger();
         QCOMPARE(shown(Kind::Error).size(), 2);
-        QVERIFY2(shown(Kind::Error).last().endsWith(
-                     QStringLiteral(": that is the program's own settings file.")),
+        QVERIFY2(shown(Kind::Error)
+                     .last()
+                     .endsWith(QStringLiteral(": that is the program's own settings file.")),
                  qPrintable(shown(Kind::Error).last()));
         QCOMPARE(window.readSettings(), settings);
     }

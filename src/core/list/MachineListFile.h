@@ -39,11 +39,11 @@ public:
 
     enum class Fault
     {
-        NoMac,            // the MAC field is empty
-        BadMac,           // text: the MAC field
-        BadChecked,       // text: the Checked field
-        TooManyFields,    // more fields than the header names
-        BadQuotes,        // a quote left open, or text after a closing one
+        NoMac,             // the MAC field is empty
+        BadMac,            // text: the MAC field
+        BadChecked,        // text: the Checked field
+        TooManyFields,     // more fields than the header names
+        BadQuotes,         // a quote left open, or text after a closing one
         LineBreak,         // text: the column whose field holds one
         NameNotInCodePage, // text: the name; no conversion between the file and the list keeps it
         TooLong,           // text: the column whose value a read of the settings file would cut

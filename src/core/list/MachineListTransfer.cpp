@@ -53,11 +53,11 @@ std::optional<Problem> refusal(int line, const QByteArray& name, const Values& v
     const std::optional<MachineOption> refused = check ? check(values) : std::nullopt;
     if (!refused)
         return std::nullopt;
-    const auto i = size_t(std::find(std::begin(MachineOptions::kAll),
-                                    std::end(MachineOptions::kAll), *refused) -
-                          std::begin(MachineOptions::kAll));
+    // MachineOptions::kAll is in the order of the option's values.
+    const auto i = static_cast<size_t>(*refused);
     // The password never shows.
-    return Problem{line, kRefusals[i], kRefusals[i] == Fault::BadPassword ? QByteArray() : shown[i]};
+    return Problem{line, kRefusals[i],
+                   kRefusals[i] == Fault::BadPassword ? QByteArray() : shown[i]};
 }
 
 } // namespace

@@ -16,8 +16,7 @@ QSet<std::uint32_t> subnetBroadcasts()
     for (const QNetworkInterface& adapter : interfaces) {
         for (const QNetworkAddressEntry& entry : adapter.addressEntries()) {
             const int prefix = entry.prefixLength();
-            if (entry.ip().protocol() != QAbstractSocket::IPv4Protocol || prefix < 0 ||
-                prefix > 30)
+            if (entry.ip().protocol() != QAbstractSocket::IPv4Protocol || prefix < 0 || prefix > 30)
                 continue;
             const std::uint32_t host = prefix == 0 ? 0xFFFFFFFFu : (1u << (32 - prefix)) - 1;
             addresses.insert(entry.ip().toIPv4Address() | host);

@@ -96,10 +96,10 @@ MachineListTransfer::ExportResult ListFiles::exportFile(const Session& session,
         throw ProfileStorage::writeError(file, localMessage("ListFiles", kOwnSettingsFile));
     if (ProfileStorage::isSameFile(file, session.executable()))
         throw ProfileStorage::writeError(file, localMessage("ListFiles", kOwnProgram));
-    MachineListTransfer::ExportResult result = MachineListTransfer::exportCsv(
-        session.machines(), session.machineOptions(), refusedValue);
+    MachineListTransfer::ExportResult result =
+        MachineListTransfer::exportCsv(session.machines(), session.machineOptions(), refusedValue);
     // Passwords go no further than the settings file lets them.
-    ProfileStorage::replace(file, result.csv,
-                            result.withPasswords ? session.settingsPath() : std::filesystem::path());
+    ProfileStorage::replace(
+        file, result.csv, result.withPasswords ? session.settingsPath() : std::filesystem::path());
     return result;
 }

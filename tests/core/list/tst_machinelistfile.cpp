@@ -362,10 +362,10 @@ void TestMachineListFile::refusedValuesAreNamed_data()
     QTest::addColumn<QByteArray>("password");
     QTest::addColumn<QByteArray>("problem"); // "Fault text"; empty: taken
 
-    QTest::newRow("name of 2047 bytes") << QByteArray(2047, 'n') << QByteArray() << QByteArray()
-                                        << QByteArray();
-    QTest::newRow("name of 2048 bytes") << QByteArray(2048, 'n') << QByteArray() << QByteArray()
-                                        << QByteArray("TooLong Name");
+    QTest::newRow("name of 2047 bytes")
+        << QByteArray(2047, 'n') << QByteArray() << QByteArray() << QByteArray();
+    QTest::newRow("name of 2048 bytes")
+        << QByteArray(2048, 'n') << QByteArray() << QByteArray() << QByteArray("TooLong Name");
     QTest::newRow("port of 2048 bytes") << QByteArray("x") << QByteArray(2047, '0') + '9'
                                         << QByteArray() << QByteArray("TooLong Port");
     QTest::newRow("port the check refuses")

@@ -532,8 +532,8 @@ void TestProfileFile::write_data()
     row("quotes that make no pair are written as they are", "[S]\r\n",
         {"w|S|a|\"q'", "w|S|b|\"", "w|S|c|a\"b\"", "w|S|d|\"a\"b"},
         "[S]\r\na=\"q'\r\nb=\"\r\nc=a\"b\"\r\nd=\"a\"b\r\n");
-    row("a quoted value written again changes nothing", "[S]\r\nk=\"\"q\"\"\r\n",
-        {"w|S|k|\"q\""}, "[S]\r\nk=\"\"q\"\"\r\n");
+    row("a quoted value written again changes nothing", "[S]\r\nk=\"\"q\"\"\r\n", {"w|S|k|\"q\""},
+        "[S]\r\nk=\"\"q\"\"\r\n");
     row("two writes, last one stays", "[S]\r\nk=1\r\n", {"w|S|k|x", "w|S|K|y"}, "[S]\r\nk=y\r\n");
     row("new key at the end of a section that is not the last", "[A]\r\na=1\r\n\r\n[B]\r\nb=1\r\n",
         {"w|A|c|2", "w|A|d|3"}, "[A]\r\na=1\r\nc=2\r\nd=3\r\n\r\n[B]\r\nb=1\r\n");
