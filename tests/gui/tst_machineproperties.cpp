@@ -1,6 +1,7 @@
 // A machine's own target through the list's context menu and its dialog, in
 // the real window; the settings file read back.
 #include "MainWindowFixture.h"
+#include "ModalAnswers.h"
 
 #include "core/list/MachineList.h"
 #include "core/list/MachineOptions.h"
@@ -17,7 +18,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolTip>
 
@@ -62,21 +65,6 @@ MachinePropertiesDialog* shownDialog(const MainWindowFixture& w)
             return dialog;
     }
     return nullptr;
-}
-
-// The menu for a row by a right click on it, then its properties item.
-MachinePropertiesDialog* openProperties(const MainWindowFixture& w, int row)
-{
-    QWidget* viewport = w.lbMac()->viewport();
-    const QPoint at = rowPoint(w.lbMac(), row);
-    QContextMenuEvent press(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
-    QApplication::sendEvent(viewport, &press);
-    QMenu* menu = shownMenu(w);
-    if (!propertiesItem(menu) || !propertiesItem(menu)->isEnabled())
-        return nullptr;
-    propertiesItem(menu)->trigger();
-    menu->close();
-    return shownDialog(w);
 }
 
 QLineEdit* field(MachinePropertiesDialog* dialog, const char* name)
@@ -189,7 +177,7 @@ private Q_SLOTS:
             MainWindowFixture w(start);
             QVERIFY(w.show());
             QCOMPARE(toolTipOf(w, 1), QString());
-            MachinePropertiesDialog* dialog = openProperties(w, 1);
+            MachinePropertiesDialog* dialog = w.openProperties(1);
             QVERIFY(dialog);
             QVERIFY(field(dialog, "edHost")->text().isEmpty());
             fill(dialog, QStringLiteral("127.0.0.2"), QStringLiteral("9"),
@@ -217,7 +205,7 @@ private Q_SLOTS:
         {
             MainWindowFixture w(saved);
             QVERIFY(w.show());
-            MachinePropertiesDialog* dialog = openProperties(w, 1);
+            MachinePropertiesDialog* dialog = w.openProperties(1);
             QVERIFY(dialog);
             QCOMPARE(field(dialog, "edHost")->text(), QStringLiteral("127.0.0.2"));
             QCOMPARE(field(dialog, "edPort")->text(), QStringLiteral("9"));
@@ -235,7 +223,7 @@ private Q_SLOTS:
         {
             MainWindowFixture w(saved);
             QVERIFY(w.show());
-            MachinePropertiesDialog* dialog = openProperties(w, 1);
+            MachinePropertiesDialog* dialog = w.openProperties(1);
             QVERIFY(dialog);
             QCOMPARE(field(dialog, "edPort")->text(), QStringLiteral("7"));
             QVERIFY(field(dialog, "edPassword")->text().isEmpty());
@@ -258,7 +246,7 @@ private Q_SLOTS:
             loopbackSettings(kTwo) + crlf({"[PortList]", "001a2b3c4d5e =  \"9\" "});
         MainWindowFixture w(settings);
         QVERIFY(w.show());
-        MachinePropertiesDialog* dialog = openProperties(w, 0);
+        MachinePropertiesDialog* dialog = w.openProperties(0);
         QVERIFY(dialog);
         QCOMPARE(field(dialog, "edPort")->text(), QStringLiteral("9"));
         fill(dialog, QStringLiteral("127.0.0.3"), QStringLiteral("7"), QStringLiteral("1.2.3.4"));
@@ -267,12 +255,55 @@ private Q_SLOTS:
                  QByteArray("9"));
         QVERIFY(w.session().machineOptions().value(MachineOption::Host, "001A2B3C4D5E").isNull());
         // OK with nothing edited leaves the hand-written line as it is, too.
-        dialog = openProperties(w, 0);
+        dialog = w.openProperties(0);
         QVERIFY(dialog);
         press(dialog, QDialogButtonBox::Ok);
         QCOMPARE(w.destroy(), 0);
         QVERIFY(w.readSettings().contains(crlf({"[PortList]", "001a2b3c4d5e =  \"9\" "})));
         QVERIFY(!w.readSettings().contains("[HostList]"));
+    }
+
+    // One window, a user's way through it: an entry's properties, an OK
+    // refused in a real box, then the other entry's. One dialog serves every
+    // opening and shows the entry it was opened on; it never goes by itself.
+    void everyOpeningShowsItsEntry()
+    {
+        MainWindowFixture w(loopbackSettings(kTwo));
+        QVERIFY(w.show());
+        MessageBoxes::setHeadless(false);
+        const auto headless = qScopeGuard([] { MessageBoxes::setHeadless(true); });
+        QPointer<MachinePropertiesDialog> first;
+        {
+            ModalAnswers answers;
+            first = w.openProperties(1);
+            QVERIFY(first);
+            fill(first, QStringLiteral("127.0.0.2"), QStringLiteral("0"), QString());
+            press(first, QDialogButtonBox::Ok);
+            QCOMPARE(answers.boxes(), QStringList{QStringLiteral("連接埠須為 1 到 65535！")});
+            QCOMPARE(shownDialog(w), first.data());
+            field(first, "edPort")->setText(QStringLiteral("9"));
+            press(first, QDialogButtonBox::Ok);
+        }
+        QVERIFY(!shownDialog(w));
+        const MachineOptions& options = w.session().machineOptions();
+        QCOMPARE(options.value(MachineOption::Port, "00E0AB123456"), QByteArray("9"));
+
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        MachinePropertiesDialog* second = w.openProperties(0);
+        QVERIFY(second);
+        QCOMPARE(second, first.data());
+        QStringList shown;
+        for (const QLabel* label : second->findChildren<QLabel*>())
+            shown << label->text();
+        QVERIFY2(shown.contains(QStringLiteral("001A2B3C4D5E")),
+                 qPrintable(shown.join(QLatin1Char('|'))));
+        QVERIFY(shown.contains(QStringLiteral("Server")));
+        QVERIFY(!shown.contains(QStringLiteral("00E0AB123456")));
+        for (const char* name : {"edHost", "edPort", "edPassword", "edIp"})
+            QVERIFY2(field(second, name)->text().isEmpty(), name);
+        press(second, QDialogButtonBox::Ok);
+        QVERIFY(options.value(MachineOption::Port, "001A2B3C4D5E").isNull());
+        QCOMPARE(options.value(MachineOption::Host, "00E0AB123456"), QByteArray("127.0.0.2"));
     }
 
     void okRefusesWhatCannotBeSent_data()
@@ -298,7 +329,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         MainWindowFixture w(loopbackSettings(kTwo));
         QVERIFY(w.show());
-        MachinePropertiesDialog* dialog = openProperties(w, 0);
+        MachinePropertiesDialog* dialog = w.openProperties(0);
         QVERIFY(dialog);
         fill(dialog, QStringLiteral("127.0.0.2"), port, password);
         press(dialog, QDialogButtonBox::Ok);
