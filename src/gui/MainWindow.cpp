@@ -18,12 +18,14 @@
 
 #include <QBoxLayout>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QToolTip>
 #include <QValidator>
 
 #include <exception>
@@ -32,6 +34,9 @@ namespace {
 
 const QColor kGreen(0, 128, 0);
 const QColor kWhite(255, 255, 255);
+// How wide a text from a file may show in a tip, in average characters: as
+// many as a report line keeps of one.
+constexpr int kShownTextCharacters = 40;
 
 // A one-line box: a pasted line break ends the text there, so no box can
 // carry a line into the settings file. The MAC box also shows ASCII letters
@@ -355,10 +360,16 @@ QString MainWindow::toolTipFor(int row) const
     const bool password = !options.value(MachineOption::Password, mac).isEmpty();
     if (host.isEmpty() && port.isNull() && !password)
         return QString();
-    // The box's host where the entry has none of its own; the password is never shown.
-    QString tip = QString::fromLocal8Bit(host.isEmpty() ? m_session.lastState().hostText : host) +
-                  QLatin1Char(':') +
-                  (port.isNull() ? QString::number(80) : QString::fromLocal8Bit(port));
+    // The box's host where the entry has none of its own; the password is never
+    // shown. A longer text from the file loses its middle, so that no tip is
+    // wider than the screen.
+    const QFontMetrics metrics(QToolTip::font());
+    const auto shown = [&metrics](const QByteArray& text) {
+        return metrics.elidedText(QString::fromLocal8Bit(text), Qt::ElideMiddle,
+                                  kShownTextCharacters * metrics.averageCharWidth());
+    };
+    const QString tip = shown(host.isEmpty() ? m_session.lastState().hostText : host) +
+                        QLatin1Char(':') + (port.isNull() ? QString::number(80) : shown(port));
     if (password)
         return tr("Wake target: %1 (with password)").arg(tip);
     return tr("Wake target: %1").arg(tip);

@@ -21,7 +21,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolTip>
 
 using Bytes = QList<QByteArray>;
@@ -85,7 +87,9 @@ void press(MachinePropertiesDialog* dialog, QDialogButtonBox::StandardButton whi
     dialog->findChild<QDialogButtonBox*>()->button(which)->click();
 }
 
-QString toolTipOf(const MainWindowFixture& w, int row)
+// The row's tip as a user reads it, and the label that shows it: a tip's
+// label takes its text for markup where it looks like markup.
+QString toolTipOf(const MainWindowFixture& w, int row, QWidget** shownIn = nullptr)
 {
     // A tip goes after a short delay: gone before the next is asked for.
     QToolTip::hideText();
@@ -95,7 +99,20 @@ QString toolTipOf(const MainWindowFixture& w, int row)
     const QPoint at = rowPoint(w.lbMac(), row);
     QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
     QApplication::sendEvent(viewport, &help);
-    return QToolTip::isVisible() ? QToolTip::text() : QString();
+    if (!QToolTip::isVisible())
+        return QString();
+    if (shownIn) {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == QLatin1String("qtooltip_label") && widget->isVisible())
+                *shownIn = widget;
+        }
+    }
+    const QString text = QToolTip::text();
+    if (!Qt::mightBeRichText(text))
+        return text;
+    QTextDocument shown;
+    shown.setHtml(text);
+    return shown.toPlainText();
 }
 
 } // namespace
@@ -304,6 +321,53 @@ private Q_SLOTS:
         press(second, QDialogButtonBox::Ok);
         QVERIFY(options.value(MachineOption::Port, "001A2B3C4D5E").isNull());
         QCOMPARE(options.value(MachineOption::Host, "00E0AB123456"), QByteArray("127.0.0.2"));
+    }
+
+    // A text of the file shows as it is written, never as markup; the
+    // password never shows.
+    void toolTipIsPlainText_data()
+    {
+        QTest::addColumn<Bytes>("own");
+        QTest::addColumn<QByteArray>("boxHost");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("markup in the host")
+            << Bytes{"[HostList]", "00E0AB123456=<h1>big</h1><img src=x>"}
+            << QByteArray("127.0.0.1") << QStringLiteral("喚醒目標：<h1>big</h1><img src=x>:80");
+        QTest::newRow("markup in the port")
+            << Bytes{"[PortList]", "00E0AB123456=<b>9</b>"} << QByteArray("127.0.0.1")
+            << QStringLiteral("喚醒目標：127.0.0.1:<b>9</b>");
+        QTest::newRow("markup in the box's host, with a password")
+            << Bytes{"[PasswordList]", "00E0AB123456=A1:B2:C3:D4:E5:F6"}
+            << QByteArray("<a href=x>a</a>  &amp;")
+            << QStringLiteral("喚醒目標：<a href=x>a</a>  &amp;:80（含密碼）");
+    }
+    void toolTipIsPlainText()
+    {
+        QFETCH(Bytes, own);
+        QFETCH(QByteArray, boxHost);
+        QFETCH(QString, tip);
+        MainWindowFixture w(settingsText(boxHost, kTwo, {}) + crlf(own));
+        QVERIFY(w.show());
+        QCOMPARE(toolTipOf(w, 1), tip);
+    }
+
+    // Cut in the middle, the tip fits on the screen and keeps both ends.
+    void toolTipOfALongTextFits()
+    {
+        const QByteArray host = "start" + QByteArray(2000, 'h') + "end";
+        const QByteArray port = QByteArray(1000, '0') + "9";
+        MainWindowFixture w(loopbackSettings(kTwo) + crlf({"[HostList]", "00E0AB123456=" + host,
+                                                           "[PortList]", "00E0AB123456=" + port}));
+        QVERIFY(w.show());
+        QWidget* label = nullptr;
+        const QString tip = toolTipOf(w, 1, &label);
+        QVERIFY(label);
+        const QRect screen = w->screen()->availableGeometry();
+        QVERIFY2(label->width() < screen.width(), qPrintable(QString::number(label->width())));
+        QVERIFY2(tip.startsWith(QStringLiteral("喚醒目標：starthhh")), qPrintable(tip));
+        QVERIFY2(tip.contains(QStringLiteral("hend:000")), qPrintable(tip));
+        QVERIFY2(tip.endsWith(QStringLiteral("0009")), qPrintable(tip));
+        QCOMPARE(tip.count(QChar(0x2026)), 2);
     }
 
     void okRefusesWhatCannotBeSent_data()
