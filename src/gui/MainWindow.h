@@ -17,15 +17,16 @@
 //       listen/    the listener of --listen: what arrives on UDP ports
 //       probe/     whether a machine answers, without privileges
 //
-// Lifetimes: nothing in gui/ deletes itself (no deleteLater, no
-// WA_DeleteOnClose). A handler may run a nested loop or an event pass (a
+// Lifetimes: nothing is deleted while a handler of one of its own signals
+// may still be running, and nothing in gui/ deletes itself (no deleteLater,
+// no WA_DeleteOnClose). A handler may run a nested loop or an event pass (a
 // dialog, a box, a file dialog, a save's event passes, a wake waiting on a
-// lookup), and those carry out deferred deletions at once: the menu or dialog
-// whose signal it handles would be gone when it returns into it. So a menu or
-// dialog that opens again and again is made once by the window, filled anew
-// each time it opens and deleted with the window; a box lives for its exec()
-// and goes once that has returned; Run deletes the window only after its loop
-// has returned.
+// lookup), and an event pass carries out the deletions deferred so far: the
+// menu or dialog whose signal it handles would be gone when it returns into
+// it. So a menu or dialog that opens again and again is made once by the
+// window, filled anew each time it opens and deleted with the window; a box
+// lives for its exec() and goes once that has returned; Run deletes the
+// window only after its loop has returned.
 
 #include <QByteArray>
 #include <QWidget>
