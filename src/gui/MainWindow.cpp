@@ -35,7 +35,7 @@ namespace {
 const QColor kGreen(0, 128, 0);
 const QColor kWhite(255, 255, 255);
 // How wide a text from a file may show in a tip, in average characters: as
-// many as a report line keeps of one.
+// many as a report line keeps of one, and never more than a third of the screen.
 constexpr int kShownTextCharacters = 40;
 
 // A one-line box: a pasted line break ends the text there, so no box can
@@ -362,11 +362,12 @@ QString MainWindow::toolTipFor(int row) const
         return QString();
     // The box's host where the entry has none of its own; the password is never
     // shown. A longer text from the file loses its middle, so that no tip is
-    // wider than the screen.
+    // wider than the screen, whatever its font.
     const QFontMetrics metrics(QToolTip::font());
-    const auto shown = [&metrics](const QByteArray& text) {
-        return metrics.elidedText(QString::fromLocal8Bit(text), Qt::ElideMiddle,
-                                  kShownTextCharacters * metrics.averageCharWidth());
+    const int width = qMin(kShownTextCharacters * metrics.averageCharWidth(),
+                           m_list->screen()->availableGeometry().width() / 3);
+    const auto shown = [&metrics, width](const QByteArray& text) {
+        return metrics.elidedText(QString::fromLocal8Bit(text), Qt::ElideMiddle, width);
     };
     const QString tip = shown(host.isEmpty() ? m_session.lastState().hostText : host) +
                         QLatin1Char(':') + (port.isNull() ? QString::number(80) : shown(port));
