@@ -324,22 +324,22 @@ private Q_SLOTS:
     }
 
     // A text of the file shows as it is written, never as markup; the
-    // password never shows.
+    // password never shows. Short texts: a small screen cuts a long one.
     void toolTipIsPlainText_data()
     {
         QTest::addColumn<Bytes>("own");
         QTest::addColumn<QByteArray>("boxHost");
         QTest::addColumn<QString>("tip");
         QTest::newRow("markup in the host")
-            << Bytes{"[HostList]", "00E0AB123456=<h1>big</h1><img src=x>"}
-            << QByteArray("127.0.0.1") << QStringLiteral("喚醒目標：<h1>big</h1><img src=x>:80");
+            << Bytes{"[HostList]", "00E0AB123456=<h1>A<img src=x>"} << QByteArray("127.0.0.1")
+            << QStringLiteral("喚醒目標：<h1>A<img src=x>:80");
         QTest::newRow("markup in the port")
             << Bytes{"[PortList]", "00E0AB123456=<b>9</b>"} << QByteArray("127.0.0.1")
             << QStringLiteral("喚醒目標：127.0.0.1:<b>9</b>");
         QTest::newRow("markup in the box's host, with a password")
             << Bytes{"[PasswordList]", "00E0AB123456=A1:B2:C3:D4:E5:F6"}
-            << QByteArray("<a href=x>a</a>  &amp;")
-            << QStringLiteral("喚醒目標：<a href=x>a</a>  &amp;:80（含密碼）");
+            << QByteArray("<u>a</u>  &amp;")
+            << QStringLiteral("喚醒目標：<u>a</u>  &amp;:80（含密碼）");
     }
     void toolTipIsPlainText()
     {
