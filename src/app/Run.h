@@ -17,7 +17,8 @@ class Session;
 // the application object (a QApplication only where a window can be seen),
 // the end signals, the session's start-up (load, then the arguments), the
 // window over it. exec(): the window shows and the loop runs until the end is
-// asked for. finish(): the window goes (the help window first), then the
+// asked for. finish(): the window goes (the help window first), only here and
+// once the loop has returned, so that no handler of its is running; then the
 // session saves; the exit status. Every error is reported as the run stands:
 // a box where one can be seen, and a line on standard error.
 class Run

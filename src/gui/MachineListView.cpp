@@ -295,10 +295,15 @@ bool MachineListView::viewportEvent(QEvent* event)
         const QModelIndex index = indexAt(help->pos());
         const QString tip =
             index.isValid() && m_toolTipSource ? m_toolTipSource(index.row()) : QString();
-        if (tip.isEmpty())
+        if (tip.isEmpty()) {
             QToolTip::hideText();
-        else
-            QToolTip::showText(help->globalPos(), tip, viewport(), visualRect(index));
+        } else {
+            // As the plain text it is: a tip takes text that looks like
+            // markup for markup, and this text comes from the settings file.
+            const QString shown = QLatin1String("<p style=\"white-space:pre\">") +
+                                  tip.toHtmlEscaped() + QLatin1String("</p>");
+            QToolTip::showText(help->globalPos(), shown, viewport(), visualRect(index));
+        }
         return true;
     }
     return QListView::viewportEvent(event);

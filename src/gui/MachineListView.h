@@ -22,7 +22,7 @@ enum class StatusMark
 // The selection is the list's selectedEntry; a selection by the user (mouse,
 // arrow keys, type-ahead) raises entryClicked. A right click, the Menu key or
 // Shift+F10 raises menuRequested for the entry under the mouse or the selected
-// one; a row's tooltip comes from the tooltip source.
+// one; a row's tooltip comes from the tooltip source, as plain text.
 class MachineListView : public QListView
 {
     Q_OBJECT
@@ -48,7 +48,7 @@ public:
     // Keys typed less than this apart add up to one search text.
     void setTypeAheadInterval(int milliseconds) { m_typeAheadInterval = milliseconds; }
 
-    // The tooltip of a row; empty: none.
+    // The tooltip of a row, shown as the plain text it is; empty: none.
     void setToolTipSource(std::function<QString(int row)> source)
     {
         m_toolTipSource = std::move(source);

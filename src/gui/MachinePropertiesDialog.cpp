@@ -15,19 +15,18 @@
 
 namespace {
 
-QLineEdit* makeEdit(QWidget* parent, const char* name, const QByteArray& value,
-                    const QString& pattern)
+QLineEdit* makeEdit(QWidget* parent, const char* name, const QString& pattern)
 {
-    auto* edit = new QLineEdit(QString::fromLocal8Bit(value), parent);
+    auto* edit = new QLineEdit(parent);
     edit->setObjectName(QLatin1String(name));
     // No line break can reach the file.
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
     return edit;
 }
 
-QLabel* makeValue(QWidget* parent, const QByteArray& bytes)
+QLabel* makeValue(QWidget* parent)
 {
-    auto* label = new QLabel(QString::fromLocal8Bit(bytes), parent);
+    auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
@@ -35,23 +34,22 @@ QLabel* makeValue(QWidget* parent, const QByteArray& bytes)
 
 } // namespace
 
-MachinePropertiesDialog::MachinePropertiesDialog(const MachineEntry& entry, const Values& values,
-                                                 QWidget* parent)
-    : QDialog(parent)
+MachinePropertiesDialog::MachinePropertiesDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fmProperties"));
     setWindowTitle(tr("Properties"));
 
-    m_host = makeEdit(this, "edHost", values.host, QStringLiteral("[^\\r\\n]*"));
-    m_port = makeEdit(this, "edPort", values.port, QStringLiteral("[0-9]*"));
-    m_password =
-        makeEdit(this, "edPassword", values.password, QStringLiteral("[0-9A-Fa-f:.\\-]{0,17}"));
+    m_macText = makeValue(this);
+    m_nameText = makeValue(this);
+    m_host = makeEdit(this, "edHost", QStringLiteral("[^\\r\\n]*"));
+    m_port = makeEdit(this, "edPort", QStringLiteral("[0-9]*"));
+    m_password = makeEdit(this, "edPassword", QStringLiteral("[0-9A-Fa-f:.\\-]{0,17}"));
     m_password->setEchoMode(QLineEdit::PasswordEchoOnEdit);
-    m_ip = makeEdit(this, "edIp", values.ip, QStringLiteral("[^\\r\\n]*"));
+    m_ip = makeEdit(this, "edIp", QStringLiteral("[^\\r\\n]*"));
 
     auto* form = new QFormLayout;
-    form->addRow(tr("MAC address:"), makeValue(this, entry.mac));
-    form->addRow(tr("Name:"), makeValue(this, entry.name));
+    form->addRow(tr("MAC address:"), m_macText);
+    form->addRow(tr("Name:"), m_nameText);
     form->addRow(tr("Broadcast IP:"), m_host);
     form->addRow(tr("Port:"), m_port);
     form->addRow(tr("Password:"), m_password);
@@ -68,6 +66,20 @@ MachinePropertiesDialog::MachinePropertiesDialog(const MachineEntry& entry, cons
     layout->addLayout(form);
     layout->addWidget(hint);
     layout->addWidget(buttons);
+}
+
+void MachinePropertiesDialog::openFor(const MachineEntry& entry, const Values& values)
+{
+    m_mac = entry.mac;
+    m_opened = values;
+    m_macText->setText(QString::fromLocal8Bit(entry.mac));
+    m_nameText->setText(QString::fromLocal8Bit(entry.name));
+    m_host->setText(QString::fromLocal8Bit(values.host));
+    m_port->setText(QString::fromLocal8Bit(values.port));
+    m_password->setText(QString::fromLocal8Bit(values.password));
+    m_ip->setText(QString::fromLocal8Bit(values.ip));
+    m_host->setFocus();
+    open();
 }
 
 MachinePropertiesDialog::Values MachinePropertiesDialog::values() const

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDialog>
 
+class QLabel;
 class QLineEdit;
 struct MachineEntry;
 
@@ -10,7 +11,9 @@ struct MachineEntry;
 // password, each empty for the main window's; and its own address, which
 // the list's status mark asks (empty: no mark). It shows the entry's MAC and
 // name as they are. OK refuses a port or password of no valid form; the
-// caller reads the fields once it is accepted.
+// caller reads the fields once it is accepted. One dialog serves every
+// opening: it never deletes itself, so a handler of its signals always
+// returns into it.
 class MachinePropertiesDialog : public QDialog
 {
     Q_OBJECT
@@ -23,14 +26,24 @@ public:
         QByteArray ip;
     };
 
-    MachinePropertiesDialog(const MachineEntry& entry, const Values& values,
-                            QWidget* parent = nullptr);
+    explicit MachinePropertiesDialog(QWidget* parent = nullptr);
 
+    // Shows the entry with these values in the fields, window-modal.
+    void openFor(const MachineEntry& entry, const Values& values);
+
+    // The entry's MAC part and the values it was opened with.
+    const QByteArray& mac() const { return m_mac; }
+    const Values& openedValues() const { return m_opened; }
+    // What the fields hold.
     Values values() const;
 
     void accept() override;
 
 private:
+    QByteArray m_mac;
+    Values m_opened;
+    QLabel* m_macText;
+    QLabel* m_nameText;
     QLineEdit* m_host;
     QLineEdit* m_port;
     QLineEdit* m_password;

@@ -18,12 +18,14 @@
 
 #include <QBoxLayout>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QToolTip>
 #include <QValidator>
 
 #include <exception>
@@ -32,6 +34,9 @@ namespace {
 
 const QColor kGreen(0, 128, 0);
 const QColor kWhite(255, 255, 255);
+// How wide a text from a file may show in a tip, in average characters: as
+// many as a report line keeps of one, and never more than a third of the screen.
+constexpr int kShownTextCharacters = 40;
 
 // A one-line box: a pasted line break ends the text there, so no box can
 // carry a line into the settings file. The MAC box also shows ASCII letters
@@ -285,52 +290,62 @@ void MainWindow::connectHandlers()
 
 QMenu* MainWindow::contextMenuFor(int row)
 {
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("pmList"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction* properties = menu->addAction(tr("Properties..."));
-    properties->setObjectName(QStringLiteral("miProperties"));
-    properties->setEnabled(row >= 0);
-    // The entry itself, not its row: the list may change before the choice.
-    const QByteArray mac = row >= 0 ? m_session.machines().entry(row).mac : QByteArray();
-    connect(properties, &QAction::triggered, this, [this, row, mac] {
-        // Shown only while the row still holds the entry it was opened on.
-        if (row < m_session.machines().entryCount() && m_session.machines().entry(row).mac == mac)
-            guarded([this, row] { showProperties(row); });
-    });
-    menu->addSeparator();
-    m_listFiles->addTo(menu);
-    return menu;
+    if (!m_menu) {
+        m_menu = new QMenu(this);
+        m_menu->setObjectName(QStringLiteral("pmList"));
+        m_propertiesItem = m_menu->addAction(tr("Properties..."));
+        m_propertiesItem->setObjectName(QStringLiteral("miProperties"));
+        connect(m_propertiesItem, &QAction::triggered, this, [this] {
+            // Shown only while the row still holds the entry the menu was opened on.
+            const int row = m_menuRow;
+            if (row >= 0 && row < m_session.machines().entryCount() &&
+                m_session.machines().entry(row).mac == m_menuMac)
+                guarded([this, row] { showProperties(row); });
+        });
+        m_menu->addSeparator();
+        m_listFiles->addTo(m_menu);
+    }
+    // The entry itself, not only its row: the list may change before the choice.
+    m_menuRow = row;
+    m_menuMac = row >= 0 ? m_session.machines().entry(row).mac : QByteArray();
+    m_propertiesItem->setEnabled(row >= 0);
+    return m_menu;
 }
 
 void MainWindow::showProperties(int row)
 {
     const MachineEntry entry = m_session.machines().entry(row);
     const MachineOptions& options = m_session.machineOptions();
-    const MachinePropertiesDialog::Values before{options.value(MachineOption::Host, entry.mac),
+    const MachinePropertiesDialog::Values values{options.value(MachineOption::Host, entry.mac),
                                                  options.value(MachineOption::Port, entry.mac),
                                                  options.value(MachineOption::Password, entry.mac),
                                                  options.value(MachineOption::Ip, entry.mac)};
-    auto* dialog = new MachinePropertiesDialog(entry, before, this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QDialog::accepted, this, [this, dialog, mac = entry.mac, before] {
-        const MachinePropertiesDialog::Values after = dialog->values();
-        MachineOptions& options = m_session.machineOptions();
-        // Only what was edited changes: a hand-written value keeps its bytes.
-        const auto store = [&](MachineOption option, const QByteArray& was, const QByteArray& is) {
-            if (is != was)
-                options.setValue(option, mac, is);
-        };
-        store(MachineOption::Host, before.host, after.host);
-        store(MachineOption::Port, before.port, after.port);
-        store(MachineOption::Password, before.password, after.password);
-        store(MachineOption::Ip, before.ip, after.ip);
-        // The first address of the run turns the marks on.
-        if (!m_statusMarks && m_session.hasMachineAddresses())
-            m_statusMarks = new MachineStatusMarks(m_session, m_list, this);
-        m_list->viewport()->update();
-    });
-    dialog->open();
+    if (!m_properties) {
+        m_properties = new MachinePropertiesDialog(this);
+        connect(m_properties, &QDialog::accepted, this, &MainWindow::storeProperties);
+    }
+    m_properties->openFor(entry, values);
+}
+
+void MainWindow::storeProperties()
+{
+    const QByteArray& mac = m_properties->mac();
+    const MachinePropertiesDialog::Values& before = m_properties->openedValues();
+    const MachinePropertiesDialog::Values after = m_properties->values();
+    MachineOptions& options = m_session.machineOptions();
+    // Only what was edited changes: a hand-written value keeps its bytes.
+    const auto store = [&](MachineOption option, const QByteArray& was, const QByteArray& is) {
+        if (is != was)
+            options.setValue(option, mac, is);
+    };
+    store(MachineOption::Host, before.host, after.host);
+    store(MachineOption::Port, before.port, after.port);
+    store(MachineOption::Password, before.password, after.password);
+    store(MachineOption::Ip, before.ip, after.ip);
+    // The first address of the run turns the marks on.
+    if (!m_statusMarks && m_session.hasMachineAddresses())
+        m_statusMarks = new MachineStatusMarks(m_session, m_list, this);
+    m_list->viewport()->update();
 }
 
 QString MainWindow::toolTipFor(int row) const
@@ -345,10 +360,17 @@ QString MainWindow::toolTipFor(int row) const
     const bool password = !options.value(MachineOption::Password, mac).isEmpty();
     if (host.isEmpty() && port.isNull() && !password)
         return QString();
-    // The box's host where the entry has none of its own; the password is never shown.
-    QString tip = QString::fromLocal8Bit(host.isEmpty() ? m_session.lastState().hostText : host) +
-                  QLatin1Char(':') +
-                  (port.isNull() ? QString::number(80) : QString::fromLocal8Bit(port));
+    // The box's host where the entry has none of its own; the password is never
+    // shown. A longer text from the file loses its middle, so that no tip is
+    // wider than the screen, whatever its font.
+    const QFontMetrics metrics(QToolTip::font());
+    const int width = qMin(kShownTextCharacters * metrics.averageCharWidth(),
+                           m_list->screen()->availableGeometry().width() / 3);
+    const auto shown = [&metrics, width](const QByteArray& text) {
+        return metrics.elidedText(QString::fromLocal8Bit(text), Qt::ElideMiddle, width);
+    };
+    const QString tip = shown(host.isEmpty() ? m_session.lastState().hostText : host) +
+                        QLatin1Char(':') + (port.isNull() ? QString::number(80) : shown(port));
     if (password)
         return tr("Wake target: %1 (with password)").arg(tip);
     return tr("Wake target: %1").arg(tip);

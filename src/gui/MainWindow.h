@@ -16,6 +16,17 @@
 //       list/      the machine list: one record per entry, and the model over them
 //       listen/    the listener of --listen: what arrives on UDP ports
 //       probe/     whether a machine answers, without privileges
+//
+// Lifetimes: nothing is deleted while a handler of one of its own signals
+// may still be running, and nothing in gui/ deletes itself (no deleteLater,
+// no WA_DeleteOnClose). A handler may run a nested loop or an event pass (a
+// dialog, a box, a file dialog, a save's event passes, a wake waiting on a
+// lookup), and an event pass carries out the deletions deferred so far: the
+// menu or dialog whose signal it handles would be gone when it returns into
+// it. So a menu or dialog that opens again and again is made once by the
+// window, filled anew each time it opens and deleted with the window; a box
+// lives for its exec() and goes once that has returned; Run deletes the
+// window only after its loop has returned.
 
 #include <QByteArray>
 #include <QWidget>
@@ -23,8 +34,10 @@
 class HelpWindow;
 class ListFileActions;
 class MachineListView;
+class MachinePropertiesDialog;
 class MachineStatusMarks;
 class Panel;
+class QAction;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -45,7 +58,8 @@ public:
 
     // The list's context menu (pmList) for the entry in that row, -1 for
     // none: the entry's properties (miProperties), then the list's import
-    // and export (miImport, miExport). The caller shows it; it goes once closed.
+    // and export (miImport, miExport). The caller shows it; it is the window's,
+    // one menu made when first asked for.
     QMenu* contextMenuFor(int row);
 
 protected:
@@ -65,6 +79,7 @@ private Q_SLOTS:
 
     // miProperties: the entry's own target in fmProperties, stored on OK.
     void showProperties(int row);
+    void storeProperties();
 
 private:
     void buildLayout();
@@ -78,6 +93,12 @@ private:
     ListFileActions* m_listFiles = nullptr;
     bool m_placed = false;
     MachineStatusMarks* m_statusMarks = nullptr; // only where an entry has an address
+    // Made when first asked for, kept until the window goes (see Lifetimes above).
+    QMenu* m_menu = nullptr;
+    QAction* m_propertiesItem = nullptr;
+    int m_menuRow = -1;
+    QByteArray m_menuMac;
+    MachinePropertiesDialog* m_properties = nullptr;
 
     Panel* m_title = nullptr;
     Panel* m_version = nullptr;

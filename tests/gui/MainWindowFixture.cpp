@@ -2,14 +2,17 @@
 
 #include "core/language/Translation.h"
 #include "gui/MachineListView.h"
+#include "gui/MachinePropertiesDialog.h"
 #include "gui/MessageBoxes.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include <filesystem>
 
@@ -78,6 +81,41 @@ bool MainWindowFixture::show()
         return false;
     QApplication::setActiveWindow(window);
     return QTest::qWaitForWindowActive(window);
+}
+
+bool MainWindowFixture::chooseFromMenu(int row, const char* itemName)
+{
+    MainWindow* window = m_run.window();
+    MachineListView* list = lbMac();
+    QWidget* viewport = list->viewport();
+    const QPoint inView = row >= 0 ? QPoint(list->checkBoxRect(row).right() + 40,
+                                            list->checkBoxRect(row).center().y())
+                                   : QPoint(10, viewport->height() - 4);
+    QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, viewport->mapTo(window, inView));
+    QMenu* menu = nullptr;
+    for (QMenu* shown : window->findChildren<QMenu*>(QStringLiteral("pmList"))) {
+        if (shown->isVisible())
+            menu = shown;
+    }
+    if (!menu || !QTest::qWaitForWindowExposed(menu))
+        return false;
+    QAction* item = menu->findChild<QAction*>(QLatin1String(itemName));
+    if (!item || !item->isEnabled())
+        return false;
+    QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {},
+                      menu->actionGeometry(item).center());
+    return true;
+}
+
+MachinePropertiesDialog* MainWindowFixture::openProperties(int row)
+{
+    if (!chooseFromMenu(row, "miProperties"))
+        return nullptr;
+    for (auto* dialog : m_run.window()->findChildren<MachinePropertiesDialog*>()) {
+        if (dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
 }
 
 QLineEdit* MainWindowFixture::edHost() const

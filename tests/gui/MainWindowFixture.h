@@ -13,6 +13,7 @@
 
 class MachineList;
 class MachineListView;
+class MachinePropertiesDialog;
 class QLineEdit;
 class QPushButton;
 
@@ -40,6 +41,14 @@ public:
 
     // Shows the window and waits until it is exposed and active.
     bool show();
+    // The list's context menu as a user opens it, on the entry in that row
+    // (-1: below the entries), and the item of that name chosen in it: a
+    // right click and a click through the window system, so that the item's
+    // handler runs inside the menu's own mouse event. False when the menu or
+    // the item was not there to click.
+    bool chooseFromMenu(int row, const char* itemName);
+    // The entry's properties chosen so; the dialog shown, or null.
+    MachinePropertiesDialog* openProperties(int row);
     // The end of the run; its exit status. Once only: later calls give the
     // same status.
     int destroy();

@@ -1,15 +1,19 @@
 // The list's import and export items on the real window's session: the file
-// dialogs answered through the seam, the result read from the box.
+// dialogs answered through the seam, the result read from the box; and as a
+// user meets them, through the shown menu with the real dialogs and boxes.
 #include "MainWindowFixture.h"
+#include "ModalAnswers.h"
 
 #include "core/list/MachineList.h"
 #include "gui/ListFileActions.h"
+#include "gui/MachineListView.h"
 #include "gui/MessageBoxes.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -50,13 +54,12 @@ QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
 }
 
-// The list's own context menu, opened where no entry is.
+// The list's own context menu, opened where no entry is; the window keeps it.
 struct MenuWithItems
 {
     explicit MenuWithItems(MainWindowFixture& window, int row = -1)
         : menu(window->contextMenuFor(row))
     {}
-    ~MenuWithItems() { delete menu; }
     QAction* item(const char* name) const { return menu->findChild<QAction*>(QLatin1String(name)); }
 
     QMenu* menu;
@@ -190,6 +193,46 @@ private Q_SLOTS:
                  qPrintable(shown(Kind::Error).first()));
         QCOMPARE(entries(window.machines()), Bytes{"001A2B3C4D5E=Server ticked"});
         QCOMPARE(window.readSettings(), kSettings);
+    }
+
+    // The import's save runs event passes inside the item's handler, after
+    // the real file dialog's and before the real box's own loops: the menu
+    // must come through them, and so must the window and what is done next.
+    void throughTheShownMenu()
+    {
+        MainWindowFixture window(kSettings);
+        QVERIFY(window.show());
+        MessageBoxes::setHeadless(false);
+        const auto headless = qScopeGuard([] { MessageBoxes::setHeadless(true); });
+        QTemporaryDir dir;
+        const QString list = dir.filePath(QStringLiteral("ethers"));
+        QVERIFY(writeFile(list, "08:00:20:01:02:03 alpha\n"));
+        {
+            ModalAnswers answers(list);
+            QVERIFY(window.chooseFromMenu(-1, "miImport"));
+            QCOMPARE(answers.fileDialogs(), QStringList{QStringLiteral("匯入清單")});
+            QCOMPARE(answers.boxes(),
+                     QStringList{QStringLiteral(
+                         "已新增 1 台電腦，略過 0 台已在清單中的電腦，0 行資料無效。")});
+        }
+        // Pending deletions carried out; then the menu again, for the export.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        const QString out = dir.filePath(QStringLiteral("out.csv"));
+        {
+            ModalAnswers answers(out);
+            QVERIFY(window.chooseFromMenu(-1, "miExport"));
+            QCOMPARE(answers.boxes(), QStringList{QStringLiteral("已匯出 2 台電腦。")});
+        }
+        QCOMPARE(readFile(out), QByteArray("MAC,Name,Checked\r\n001A2B3C4D5E,Server,1\r\n"
+                                           "080020010203,alpha,0\r\n"));
+        // A change after the import reaches the file at the end.
+        QTest::mouseClick(window.lbMac()->viewport(), Qt::LeftButton, {},
+                          window.lbMac()->checkBoxRect(1).center());
+        MessageBoxes::setHeadless(true);
+        QCOMPARE(window.destroy(), 0);
+        QVERIFY2(window.readSettings().contains("080020010203=1"),
+                 window.readSettings().constData());
     }
 
     void exportWritesTheList()

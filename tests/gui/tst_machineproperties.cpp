@@ -1,6 +1,7 @@
 // A machine's own target through the list's context menu and its dialog, in
 // the real window; the settings file read back.
 #include "MainWindowFixture.h"
+#include "ModalAnswers.h"
 
 #include "core/list/MachineList.h"
 #include "core/list/MachineOptions.h"
@@ -17,8 +18,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolTip>
 
 using Bytes = QList<QByteArray>;
@@ -64,21 +69,6 @@ MachinePropertiesDialog* shownDialog(const MainWindowFixture& w)
     return nullptr;
 }
 
-// The menu for a row by a right click on it, then its properties item.
-MachinePropertiesDialog* openProperties(const MainWindowFixture& w, int row)
-{
-    QWidget* viewport = w.lbMac()->viewport();
-    const QPoint at = rowPoint(w.lbMac(), row);
-    QContextMenuEvent press(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
-    QApplication::sendEvent(viewport, &press);
-    QMenu* menu = shownMenu(w);
-    if (!propertiesItem(menu) || !propertiesItem(menu)->isEnabled())
-        return nullptr;
-    propertiesItem(menu)->trigger();
-    menu->close();
-    return shownDialog(w);
-}
-
 QLineEdit* field(MachinePropertiesDialog* dialog, const char* name)
 {
     return dialog->findChild<QLineEdit*>(QLatin1String(name));
@@ -97,7 +87,9 @@ void press(MachinePropertiesDialog* dialog, QDialogButtonBox::StandardButton whi
     dialog->findChild<QDialogButtonBox*>()->button(which)->click();
 }
 
-QString toolTipOf(const MainWindowFixture& w, int row)
+// The row's tip as a user reads it, and the label that shows it: a tip's
+// label takes its text for markup where it looks like markup.
+QString toolTipOf(const MainWindowFixture& w, int row, QWidget** shownIn = nullptr)
 {
     // A tip goes after a short delay: gone before the next is asked for.
     QToolTip::hideText();
@@ -107,7 +99,20 @@ QString toolTipOf(const MainWindowFixture& w, int row)
     const QPoint at = rowPoint(w.lbMac(), row);
     QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
     QApplication::sendEvent(viewport, &help);
-    return QToolTip::isVisible() ? QToolTip::text() : QString();
+    if (!QToolTip::isVisible())
+        return QString();
+    if (shownIn) {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == QLatin1String("qtooltip_label") && widget->isVisible())
+                *shownIn = widget;
+        }
+    }
+    const QString text = QToolTip::text();
+    if (!Qt::mightBeRichText(text))
+        return text;
+    QTextDocument shown;
+    shown.setHtml(text);
+    return shown.toPlainText();
 }
 
 } // namespace
@@ -189,7 +194,7 @@ private Q_SLOTS:
             MainWindowFixture w(start);
             QVERIFY(w.show());
             QCOMPARE(toolTipOf(w, 1), QString());
-            MachinePropertiesDialog* dialog = openProperties(w, 1);
+            MachinePropertiesDialog* dialog = w.openProperties(1);
             QVERIFY(dialog);
             QVERIFY(field(dialog, "edHost")->text().isEmpty());
             fill(dialog, QStringLiteral("127.0.0.2"), QStringLiteral("9"),
@@ -217,7 +222,7 @@ private Q_SLOTS:
         {
             MainWindowFixture w(saved);
             QVERIFY(w.show());
-            MachinePropertiesDialog* dialog = openProperties(w, 1);
+            MachinePropertiesDialog* dialog = w.openProperties(1);
             QVERIFY(dialog);
             QCOMPARE(field(dialog, "edHost")->text(), QStringLiteral("127.0.0.2"));
             QCOMPARE(field(dialog, "edPort")->text(), QStringLiteral("9"));
@@ -235,7 +240,7 @@ private Q_SLOTS:
         {
             MainWindowFixture w(saved);
             QVERIFY(w.show());
-            MachinePropertiesDialog* dialog = openProperties(w, 1);
+            MachinePropertiesDialog* dialog = w.openProperties(1);
             QVERIFY(dialog);
             QCOMPARE(field(dialog, "edPort")->text(), QStringLiteral("7"));
             QVERIFY(field(dialog, "edPassword")->text().isEmpty());
@@ -258,7 +263,7 @@ private Q_SLOTS:
             loopbackSettings(kTwo) + crlf({"[PortList]", "001a2b3c4d5e =  \"9\" "});
         MainWindowFixture w(settings);
         QVERIFY(w.show());
-        MachinePropertiesDialog* dialog = openProperties(w, 0);
+        MachinePropertiesDialog* dialog = w.openProperties(0);
         QVERIFY(dialog);
         QCOMPARE(field(dialog, "edPort")->text(), QStringLiteral("9"));
         fill(dialog, QStringLiteral("127.0.0.3"), QStringLiteral("7"), QStringLiteral("1.2.3.4"));
@@ -267,7 +272,7 @@ private Q_SLOTS:
                  QByteArray("9"));
         QVERIFY(w.session().machineOptions().value(MachineOption::Host, "001A2B3C4D5E").isNull());
         // OK with nothing edited leaves the hand-written line as it is, too.
-        dialog = openProperties(w, 0);
+        dialog = w.openProperties(0);
         QVERIFY(dialog);
         press(dialog, QDialogButtonBox::Ok);
         QCOMPARE(w.destroy(), 0);
@@ -287,7 +292,7 @@ private Q_SLOTS:
             w.edName()->setText(QStringLiteral("\"Lab 3\""));
             QTest::mouseClick(w.btInsert(), Qt::LeftButton);
             QCOMPARE(w.machines().entryCount(), 3);
-            MachinePropertiesDialog* dialog = openProperties(w, 2);
+            MachinePropertiesDialog* dialog = w.openProperties(2);
             QVERIFY(dialog);
             field(dialog, "edIp")->setText(QStringLiteral("'lab3'"));
             press(dialog, QDialogButtonBox::Ok);
@@ -299,7 +304,7 @@ private Q_SLOTS:
         QVERIFY(w.show());
         QCOMPARE(w.machines().entry(2).text(), QByteArray("0A0B0C0D0E0F=\"Lab 3\""));
         QCOMPARE(w.edName()->text(), QStringLiteral("\"Lab 3\""));
-        MachinePropertiesDialog* dialog = openProperties(w, 2);
+        MachinePropertiesDialog* dialog = w.openProperties(2);
         QVERIFY(dialog);
         QCOMPARE(field(dialog, "edIp")->text(), QStringLiteral("'lab3'"));
         press(dialog, QDialogButtonBox::Cancel);
@@ -310,13 +315,13 @@ private Q_SLOTS:
     {
         MainWindowFixture w(loopbackSettings(kTwo) + crlf({"[PortList]", "00E0AB123456=000009"}));
         QVERIFY(w.show());
-        MachinePropertiesDialog* dialog = openProperties(w, 1);
+        MachinePropertiesDialog* dialog = w.openProperties(1);
         QVERIFY(dialog);
         QCOMPARE(field(dialog, "edPort")->text(), QStringLiteral("000009"));
         press(dialog, QDialogButtonBox::Ok);
         QVERIFY(MessageBoxes::history().isEmpty());
         QVERIFY(!shownDialog(w));
-        dialog = openProperties(w, 1);
+        dialog = w.openProperties(1);
         QVERIFY(dialog);
         field(dialog, "edPort")->clear();
         QTest::keyClicks(field(dialog, "edPort"), QStringLiteral("0000007"));
@@ -325,6 +330,96 @@ private Q_SLOTS:
         QVERIFY(MessageBoxes::history().isEmpty());
         QCOMPARE(w.session().machineOptions().value(MachineOption::Port, "00E0AB123456"),
                  QByteArray("0000007"));
+    }
+
+    // One window, a user's way through it: an entry's properties, an OK
+    // refused in a real box, then the other entry's. One dialog serves every
+    // opening and shows the entry it was opened on; it never goes by itself.
+    void everyOpeningShowsItsEntry()
+    {
+        MainWindowFixture w(loopbackSettings(kTwo));
+        QVERIFY(w.show());
+        MessageBoxes::setHeadless(false);
+        const auto headless = qScopeGuard([] { MessageBoxes::setHeadless(true); });
+        QPointer<MachinePropertiesDialog> first;
+        {
+            ModalAnswers answers;
+            first = w.openProperties(1);
+            QVERIFY(first);
+            fill(first, QStringLiteral("127.0.0.2"), QStringLiteral("0"), QString());
+            press(first, QDialogButtonBox::Ok);
+            QCOMPARE(answers.boxes(), QStringList{QStringLiteral("連接埠須為 1 到 65535！")});
+            QCOMPARE(shownDialog(w), first.data());
+            field(first, "edPort")->setText(QStringLiteral("9"));
+            press(first, QDialogButtonBox::Ok);
+        }
+        QVERIFY(!shownDialog(w));
+        const MachineOptions& options = w.session().machineOptions();
+        QCOMPARE(options.value(MachineOption::Port, "00E0AB123456"), QByteArray("9"));
+
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        MachinePropertiesDialog* second = w.openProperties(0);
+        QVERIFY(second);
+        QCOMPARE(second, first.data());
+        QStringList shown;
+        for (const QLabel* label : second->findChildren<QLabel*>())
+            shown << label->text();
+        QVERIFY2(shown.contains(QStringLiteral("001A2B3C4D5E")),
+                 qPrintable(shown.join(QLatin1Char('|'))));
+        QVERIFY(shown.contains(QStringLiteral("Server")));
+        QVERIFY(!shown.contains(QStringLiteral("00E0AB123456")));
+        for (const char* name : {"edHost", "edPort", "edPassword", "edIp"})
+            QVERIFY2(field(second, name)->text().isEmpty(), name);
+        press(second, QDialogButtonBox::Ok);
+        QVERIFY(options.value(MachineOption::Port, "001A2B3C4D5E").isNull());
+        QCOMPARE(options.value(MachineOption::Host, "00E0AB123456"), QByteArray("127.0.0.2"));
+    }
+
+    // A text of the file shows as it is written, never as markup; the
+    // password never shows. Short texts: a small screen cuts a long one.
+    void toolTipIsPlainText_data()
+    {
+        QTest::addColumn<Bytes>("own");
+        QTest::addColumn<QByteArray>("boxHost");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("markup in the host")
+            << Bytes{"[HostList]", "00E0AB123456=<h1>A<img src=x>"} << QByteArray("127.0.0.1")
+            << QStringLiteral("喚醒目標：<h1>A<img src=x>:80");
+        QTest::newRow("markup in the port")
+            << Bytes{"[PortList]", "00E0AB123456=<b>9</b>"} << QByteArray("127.0.0.1")
+            << QStringLiteral("喚醒目標：127.0.0.1:<b>9</b>");
+        QTest::newRow("markup in the box's host, with a password")
+            << Bytes{"[PasswordList]", "00E0AB123456=A1:B2:C3:D4:E5:F6"}
+            << QByteArray("<u>a</u>  &amp;")
+            << QStringLiteral("喚醒目標：<u>a</u>  &amp;:80（含密碼）");
+    }
+    void toolTipIsPlainText()
+    {
+        QFETCH(Bytes, own);
+        QFETCH(QByteArray, boxHost);
+        QFETCH(QString, tip);
+        MainWindowFixture w(settingsText(boxHost, kTwo, {}) + crlf(own));
+        QVERIFY(w.show());
+        QCOMPARE(toolTipOf(w, 1), tip);
+    }
+
+    // Cut in the middle, the tip fits on the screen and keeps both ends.
+    void toolTipOfALongTextFits()
+    {
+        const QByteArray host = "start" + QByteArray(2000, 'h') + "end";
+        const QByteArray port = QByteArray(1000, '0') + "9";
+        MainWindowFixture w(loopbackSettings(kTwo) + crlf({"[HostList]", "00E0AB123456=" + host,
+                                                           "[PortList]", "00E0AB123456=" + port}));
+        QVERIFY(w.show());
+        QWidget* label = nullptr;
+        const QString tip = toolTipOf(w, 1, &label);
+        QVERIFY(label);
+        const QRect screen = w->screen()->availableGeometry();
+        QVERIFY2(label->width() < screen.width(), qPrintable(QString::number(label->width())));
+        QVERIFY2(tip.startsWith(QStringLiteral("喚醒目標：starthhh")), qPrintable(tip));
+        QVERIFY2(tip.contains(QStringLiteral("hend:000")), qPrintable(tip));
+        QVERIFY2(tip.endsWith(QStringLiteral("0009")), qPrintable(tip));
+        QCOMPARE(tip.count(QChar(0x2026)), 2);
     }
 
     void okRefusesWhatCannotBeSent_data()
@@ -350,7 +445,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         MainWindowFixture w(loopbackSettings(kTwo));
         QVERIFY(w.show());
-        MachinePropertiesDialog* dialog = openProperties(w, 0);
+        MachinePropertiesDialog* dialog = w.openProperties(0);
         QVERIFY(dialog);
         fill(dialog, QStringLiteral("127.0.0.2"), port, password);
         press(dialog, QDialogButtonBox::Ok);

@@ -10,10 +10,8 @@
 #include "gui/MachineStatusMarks.h"
 
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
@@ -23,27 +21,6 @@ QColor markColor(MachineListView* view, int row)
 {
     const QImage image = view->viewport()->grab().toImage();
     return image.pixelColor(view->statusMarkRect(row).center());
-}
-
-// The entry's properties through its context menu, as a user opens them.
-MachinePropertiesDialog* openProperties(const MainWindowFixture& window, int row)
-{
-    MachineListView* list = window.lbMac();
-    const QPoint at(list->checkBoxRect(row).right() + 40, list->checkBoxRect(row).center().y());
-    QContextMenuEvent click(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
-    QApplication::sendEvent(list->viewport(), &click);
-    for (QMenu* menu : window->findChildren<QMenu*>(QStringLiteral("pmList"))) {
-        if (!menu->isVisible())
-            continue;
-        if (auto* item = menu->findChild<QAction*>(QStringLiteral("miProperties")))
-            item->trigger();
-        menu->close();
-    }
-    for (auto* dialog : window->findChildren<MachinePropertiesDialog*>()) {
-        if (dialog->isVisible())
-            return dialog;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -94,7 +71,7 @@ private Q_SLOTS:
         MainWindowFixture window(loopbackSettings({"0123456789AA=office", "AABBCCDDEEFF=x"}));
         QVERIFY(window.show());
         QVERIFY(!window->findChild<MachineStatusMarks*>());
-        MachinePropertiesDialog* dialog = openProperties(window, 0);
+        MachinePropertiesDialog* dialog = window.openProperties(0);
         QVERIFY(dialog);
         auto* ip = dialog->findChild<QLineEdit*>(QStringLiteral("edIp"));
         QVERIFY(ip);
