@@ -31,11 +31,7 @@ DisplayChoice chooseDisplay()
         if (tried.isEmpty())
             tried = display;
     }
-    // The one set, even where Qt would not try it (Wayland without a session
-    // type): that is the display the user meant.
     if (tried.isEmpty())
-        tried = qgetenv("DISPLAY");
-    if (tried.isEmpty())
-        tried = qgetenv("WAYLAND_DISPLAY");
+        tried = displayVariable();
     return {true, tried};
 }

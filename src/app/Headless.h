@@ -8,7 +8,8 @@
 // platform Qt would try can open its display (none set, or one set that does
 // not answer: a server gone with its ssh session, a Wayland socket without
 // Qt's Wayland plugin). Such a run builds no window and looks up no font, and
-// its boxes become lines on standard error. Windows always has a desktop.
+// its boxes become lines on standard error. On Windows it is a window
+// station nobody sees (a service's, a task's run while nobody is logged on).
 struct DisplayChoice
 {
     bool headless = false;
@@ -27,3 +28,5 @@ QString unopenedDisplayLine(const QByteArray& display);
 // name when one was set.
 QByteArray defaultPlatforms();
 bool platformOpens(const QByteArray& platform, QByteArray* tried);
+// The display a variable names when no platform tried one, empty when none.
+QByteArray displayVariable();

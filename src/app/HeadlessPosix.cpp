@@ -114,3 +114,11 @@ bool platformOpens(const QByteArray& platform, QByteArray* tried)
     // the platform is taken at its word, as it always was.
     return true;
 }
+
+// The one set, even where Qt would not try it (Wayland without a session
+// type): that is the display the user meant.
+QByteArray displayVariable()
+{
+    const QByteArray x = qgetenv("DISPLAY");
+    return x.isEmpty() ? qgetenv("WAYLAND_DISPLAY") : x;
+}

@@ -40,6 +40,29 @@ QString ArvaleRun::defaultName()
 #endif
 }
 
+QList<std::pair<const char*, ArvaleRun::Display>> ArvaleRun::failureDisplays()
+{
+#ifdef Q_OS_WIN
+    return {{"offscreen", Display::Offscreen},
+            {"window station nobody sees", Display::Unseen},
+            {"desktop", Display::None}};
+#else
+    return {{"offscreen", Display::Offscreen}, {"no display", Display::Unseen}};
+#endif
+}
+
+QStringList ArvaleRun::boxesSeen(Display display, const char* title)
+{
+#ifdef Q_OS_WIN
+    if (display == Display::None)
+        return {QString::fromLatin1(title)};
+#else
+    Q_UNUSED(display);
+    Q_UNUSED(title); // no display of failureDisplays() has a screen here
+#endif
+    return QStringList();
+}
+
 QString ArvaleRun::executablePath() const
 {
     return QDir(m_folder).filePath(m_name);
@@ -83,12 +106,28 @@ QByteArray ArvaleRun::savedAfterExit(const QByteArray& settings)
 ArvaleRun::Result ArvaleRun::run(const QList<QByteArray>& arguments, Display display,
                                  int timeoutMs) const
 {
+    return collect(arguments, display, timeoutMs, false);
+}
+
+ArvaleRun::Result ArvaleRun::runToFailure(const QList<QByteArray>& arguments, Display display) const
+{
+    return collect(arguments, display, 20000, true);
+}
+
+ArvaleRun::Result ArvaleRun::wait(Process process, int timeoutMs) const
+{
+    return reap(process, timeoutMs, false);
+}
+
+ArvaleRun::Result ArvaleRun::collect(const QList<QByteArray>& arguments, Display display,
+                                     int timeoutMs, bool answerBoxes) const
+{
     QUdpSocket receiver;
     if (!receiver.bind(QHostAddress(QHostAddress::LocalHost), 80))
         qFatal("cannot bind 127.0.0.1:80 (run as root or inside unshare -rn)");
     receiver.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4 << 20);
 
-    Result result = wait(start(arguments, display), timeoutMs);
+    Result result = reap(start(arguments, display), timeoutMs, answerBoxes);
 
     // Loopback delivers before sendto returns, so everything sent is queued by now.
     while (receiver.hasPendingDatagrams()) {

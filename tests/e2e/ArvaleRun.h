@@ -5,9 +5,11 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <optional>
+#include <utility>
 
 #ifndef Q_OS_WIN
 #include <sys/types.h>
@@ -40,16 +42,29 @@ public:
         QByteArray standardOutput;
         QByteArray standardError;
         QList<QByteArray> datagrams;
+        // The titles of the boxes runToFailure answered, in order.
+        QStringList boxesAnswered;
     };
 
     // None: no platform variable. Headless on Linux without a display; on
-    // Windows, which always has a desktop, the real window.
+    // Windows the real desktop. Unseen: no platform variable and a desktop
+    // nobody sees: on Windows a window station of the test's own, as a
+    // service or a task run while nobody is logged on has; elsewhere None.
     enum class Display
     {
         Offscreen,
         None,
-        X11 // the server named by setX11Display
+        X11, // the server named by setX11Display
+        Unseen
     };
+    // The displays a run that fails is tried under, each with a name for a
+    // table's row: offscreen, unseen, and on Windows the real desktop, whose
+    // boxes runToFailure answers.
+    static QList<std::pair<const char*, Display>> failureDisplays();
+    // What runToFailure answers of a run that shows one box with that title,
+    // under a display of failureDisplays(): the box on the desktop of
+    // Windows, nothing elsewhere.
+    static QStringList boxesSeen(Display display, const char* title);
 
     // Arvale.exe on Windows, Arvale elsewhere.
     explicit ArvaleRun(const QString& executableName = defaultName());
@@ -81,6 +96,13 @@ public:
     // Standard output and error are caught in files outside the folder.
     Result run(const QList<QByteArray>& arguments, Display display = Display::Offscreen,
                int timeoutMs = 60000) const;
+    // A run that is to end on an error, as run() but killed when it has not
+    // ended within 20 s, far beyond the second such a run takes under Wine.
+    // On the real desktop of Windows each box is answered with Enter once it
+    // is on the screen, as its user would: a box is a window that shows after
+    // the run has written to standard error, where every error goes before
+    // its box; one shown before (the main window) is left alone.
+    Result runToFailure(const QList<QByteArray>& arguments, Display display) const;
 
     // For tests that end the program themselves: start() does not wait and
     // binds no receiver; wait() reaps the process (killing it after timeoutMs).
@@ -116,6 +138,11 @@ public:
 
 private:
     void install();
+    // Starts and reaps the run with a receiver bound first.
+    Result collect(const QList<QByteArray>& arguments, Display display, int timeoutMs,
+                   bool answerBoxes) const;
+    // wait(), answering boxes where the platform shows them.
+    Result reap(Process process, int timeoutMs, bool answerBoxes) const;
     QString stdoutPath() const { return m_dir.filePath(QStringLiteral("stdout.txt")); }
     QString stderrPath() const { return m_dir.filePath(QStringLiteral("stderr.txt")); }
 

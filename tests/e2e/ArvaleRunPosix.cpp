@@ -183,7 +183,8 @@ ArvaleRun::Process ArvaleRun::start(const QList<QByteArray>& arguments, Display 
     return pid;
 }
 
-ArvaleRun::Result ArvaleRun::wait(Process pid, int timeoutMs) const
+// No display of failureDisplays() shows a box here: nothing to answer.
+ArvaleRun::Result ArvaleRun::reap(Process pid, int timeoutMs, bool /*answerBoxes*/) const
 {
     Result result;
     QElapsedTimer clock;

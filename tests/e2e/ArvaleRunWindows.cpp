@@ -70,6 +70,62 @@ std::vector<wchar_t> environmentFor(ArvaleRun::Display display, const QList<QByt
     return block;
 }
 
+// A window station of the test's own, with its desktop: it is not the
+// interactive one, so nothing shown there is ever on a screen. Made once and
+// kept for the test's life.
+wchar_t* unseenDesktop()
+{
+    static std::wstring name = [] {
+        const std::wstring station = L"ArvaleUnseen" + std::to_wstring(GetCurrentProcessId());
+        const HWINSTA own = GetProcessWindowStation();
+        const HWINSTA made = CreateWindowStationW(station.c_str(), 0, WINSTA_ALL_ACCESS, nullptr);
+        if (!made || !SetProcessWindowStation(made))
+            qFatal("cannot make a window station: error %lu", GetLastError());
+        const HDESK desktop = CreateDesktopW(L"Default", nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+        const DWORD error = GetLastError();
+        SetProcessWindowStation(own);
+        if (!desktop)
+            qFatal("cannot make a desktop: error %lu", error);
+        return station + L"\\Default";
+    }();
+    return name.data();
+}
+
+// The run's top-level windows that are shown.
+QList<HWND> shownWindowsOf(DWORD processId)
+{
+    struct Search
+    {
+        DWORD processId;
+        QList<HWND> found;
+    } search{processId, {}};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner == s->processId && IsWindowVisible(window))
+                s->found.append(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+QString titleOf(HWND window)
+{
+    wchar_t text[256] = {};
+    const int size = GetWindowTextW(window, text, 256);
+    return QString::fromWCharArray(text, size);
+}
+
+// Enter, as the keyboard gives it: the box's default button.
+void pressEnter(HWND window)
+{
+    PostMessageW(window, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+    PostMessageW(window, WM_KEYUP, VK_RETURN, 0xC01C0001);
+}
+
 HANDLE inheritable(const std::wstring& path, DWORD access, DWORD disposition)
 {
     SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, TRUE};
@@ -111,6 +167,7 @@ ArvaleRun::Process ArvaleRun::start(const QList<QByteArray>& arguments, Display 
         startup.hStdInput = in;
         startup.hStdOutput = out;
         startup.hStdError = err;
+        startup.lpDesktop = display == Display::Unseen ? unseenDesktop() : nullptr;
         const BOOL started = CreateProcessW(application.c_str(), wideCommandLine.data(), nullptr,
                                             nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
                                             environment.data(), nullptr, &startup, &info);
@@ -134,13 +191,15 @@ ArvaleRun::Process ArvaleRun::start(const QList<QByteArray>& arguments, Display 
     return info.hProcess;
 }
 
-ArvaleRun::Result ArvaleRun::wait(Process process, int timeoutMs) const
+ArvaleRun::Result ArvaleRun::reap(Process process, int timeoutMs, bool answerBoxes) const
 {
     Result result;
     result.finished = true;
     QElapsedTimer clock;
     clock.start();
     long peakKb = 0;
+    const DWORD processId = GetProcessId(process);
+    QList<HWND> known;
     for (;;) {
         const DWORD state = WaitForSingleObject(process, 2);
         PROCESS_MEMORY_COUNTERS counters{};
@@ -148,6 +207,15 @@ ArvaleRun::Result ArvaleRun::wait(Process process, int timeoutMs) const
             peakKb = std::max(peakKb, long(counters.PeakWorkingSetSize / 1024));
         if (state == WAIT_OBJECT_0)
             break;
+        for (const HWND window : answerBoxes ? shownWindowsOf(processId) : QList<HWND>()) {
+            if (known.contains(window))
+                continue;
+            known.append(window);
+            if (standardErrorSoFar().isEmpty())
+                continue; // shown before any error: no box
+            pressEnter(window);
+            result.boxesAnswered.append(titleOf(window));
+        }
         if (clock.elapsed() > timeoutMs) {
             TerminateProcess(process, 1);
             WaitForSingleObject(process, INFINITE);

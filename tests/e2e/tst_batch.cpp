@@ -5,12 +5,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -143,6 +145,9 @@ private Q_SLOTS:
         QTest::newRow("offscreen platform") << int(ArvaleRun::Display::Offscreen);
 #ifndef Q_OS_WIN
         QTest::newRow("no display at all") << int(ArvaleRun::Display::None);
+#else
+        // A task run while nobody is logged on: its window would wait unseen.
+        QTest::newRow("window station nobody sees") << int(ArvaleRun::Display::Unseen);
 #endif
     }
 
@@ -160,33 +165,46 @@ private Q_SLOTS:
         QVERIFY2(ini.contains("Top=") && ini.contains("0123456789AA=x"), ini.constData());
     }
 
+    // Each under every display a failing run is tried under: headless, the
+    // line alone; on a desktop, the box too, and the run ends once it is
+    // answered.
     void sendErrorEndsStartUp_data()
     {
         QTest::addColumn<QByteArray>("host");
         QTest::addColumn<QByteArray>("message");
-        QTest::newRow("unknown host")
-            << QByteArray("nosuchhost.invalid") << QByteArray("Arvale: Host Lookup Canceled.");
-        QTest::newRow("empty host") << QByteArray() << QByteArray("Arvale: Null Remote Address.");
-        QTest::newRow("null address")
-            << QByteArray("0.0.0.0") << QByteArray("Arvale: Null Remote Address.");
-        QTest::newRow("100,000-character host")
-            << QByteArray(100000, 'h') << QByteArray("Arvale: Host Lookup Canceled.");
+        QTest::addColumn<int>("display");
+        for (const auto& [name, display] : ArvaleRun::failureDisplays()) {
+            QTest::addRow("unknown host, %s", name)
+                << QByteArray("nosuchhost.invalid") << QByteArray("Arvale: Host Lookup Canceled.")
+                << int(display);
+            QTest::addRow("empty host, %s", name)
+                << QByteArray() << QByteArray("Arvale: Null Remote Address.") << int(display);
+            QTest::addRow("null address, %s", name)
+                << QByteArray("0.0.0.0") << QByteArray("Arvale: Null Remote Address.")
+                << int(display);
+            QTest::addRow("100,000-character host, %s", name)
+                << QByteArray(100000, 'h') << QByteArray("Arvale: Host Lookup Canceled.")
+                << int(display);
+        }
     }
 
     void sendErrorEndsStartUp()
     {
         QFETCH(QByteArray, host);
         QFETCH(QByteArray, message);
+        QFETCH(int, display);
         if (host == "nosuchhost.invalid" && !InLoopbackNamespace())
             QSKIP("would ask the system's name server; needs a network namespace of its own");
         ArvaleRun arvale;
         const QByteArray before =
             settingsText(host, {"0123456789AA=x"}, {"0123456789AA=1"}) + "; kept as is\r\n";
         arvale.writeSettings(before);
-        const auto result = arvale.run({"0123456789AA", "/EXIT", "AABBCCDDEEFF"});
-        QVERIFY(result.finished);
+        const auto result = arvale.runToFailure({"0123456789AA", "/EXIT", "AABBCCDDEEFF"},
+                                                ArvaleRun::Display(display));
+        QVERIFY2(result.finished, "still running at the time limit");
         QCOMPARE(result.exitCode, 1);
-        QVERIFY2(result.standardError.contains(message + '\n'), result.standardError.constData());
+        QCOMPARE(result.standardError, message + '\n');
+        QCOMPARE(result.boxesAnswered, ArvaleRun::boxesSeen(ArvaleRun::Display(display), "Arvale"));
         checkSent(result, {});
         QCOMPARE(arvale.readSettings(), before);
     }
@@ -248,25 +266,45 @@ private Q_SLOTS:
                                             big5Names);
     }
 
+    static void failureDisplays_data()
+    {
+        QTest::addColumn<int>("display");
+        for (const auto& [name, display] : ArvaleRun::failureDisplays())
+            QTest::newRow(name) << int(display);
+    }
+
+    void badEntryNamedAfterEarlierOnesSent_data()
+    {
+        failureDisplays_data();
+    }
+
     void badEntryNamedAfterEarlierOnesSent()
     {
+        QFETCH(int, display);
         ArvaleRun arvale;
         const QByteArray before = loopbackSettings(
             {"001A2B3C4D5E=first", "ZZ1A2B3C4D5E=hand edited", "A0B1C2D3E4F5=after"},
             {"001A2B3C4D5E=1", "ZZ1A2B3C4D5E=1", "A0B1C2D3E4F5=1"});
         arvale.writeSettings(before);
-        const auto result = arvale.run({"/WAKEUP", "/EXIT"});
-        QVERIFY(result.finished);
+        const auto result = arvale.runToFailure({"/WAKEUP", "/EXIT"}, ArvaleRun::Display(display));
+        QVERIFY2(result.finished, "still running at the time limit");
         QCOMPARE(result.exitCode, 1);
         checkSent(result, {"001A2B3C4D5E"});
         QVERIFY2(result.standardError.contains("ZZ1A2B3C4D5E"), result.standardError.constData());
+        QCOMPARE(result.boxesAnswered, ArvaleRun::boxesSeen(ArvaleRun::Display(display), "Arvale"));
         QCOMPARE(arvale.readSettings(), before);
     }
 
     // The extension goes: MyTool.Setup.exe keeps MyTool.Setup.ini, and a
     // file without one, MyTool.Setup, keeps MyTool.ini.
+    void renamedCopyUsesItsOwnFileAndTitle_data()
+    {
+        failureDisplays_data();
+    }
+
     void renamedCopyUsesItsOwnFileAndTitle()
     {
+        QFETCH(int, display);
         ArvaleRun arvale(QStringLiteral("MyTool.Setup") + kExecutableSuffix);
         QCOMPARE(arvale.settingsPath(),
                  arvale.folder() + (kExecutableSuffix.isEmpty()
@@ -278,15 +316,25 @@ private Q_SLOTS:
         QVERIFY(other.open(QIODevice::WriteOnly));
         other.write(loopbackSettings({}, {}));
         other.close();
-        const auto result = arvale.run({"0123456789AA", "/EXIT"});
+        const auto result =
+            arvale.runToFailure({"0123456789AA", "/EXIT"}, ArvaleRun::Display(display));
+        QVERIFY2(result.finished, "still running at the time limit");
         QCOMPARE(result.exitCode, 1);
-        QVERIFY2(result.standardError.contains("Mytool: Null Remote Address.\n"),
-                 result.standardError.constData());
+        QCOMPARE(result.standardError, "Mytool: Null Remote Address.\n");
+        QCOMPARE(result.boxesAnswered, ArvaleRun::boxesSeen(ArvaleRun::Display(display), "Mytool"));
         checkSent(result, {});
+    }
+
+    // The window has gone when the save fails: on a desktop the box comes
+    // after it, headless the line alone.
+    void failedSaveAtExitIsReported_data()
+    {
+        failureDisplays_data();
     }
 
     void failedSaveAtExitIsReported()
     {
+        QFETCH(int, display);
         // A file that can be read and not written: the load works, the save
         // has nowhere to go.
         ArvaleRun arvale(QStringLiteral("Arvale"), ArvaleRun::OwnFolder{});
@@ -314,9 +362,10 @@ private Q_SLOTS:
         });
         arvale.setBoundByPermissions(true);
 #endif
-        const auto result = arvale.run({"/EXIT"});
-        QVERIFY(result.finished);
+        const auto result = arvale.runToFailure({"/EXIT"}, ArvaleRun::Display(display));
+        QVERIFY2(result.finished, "still running at the time limit");
         QCOMPARE(result.exitCode, 1);
+        QCOMPARE(result.boxesAnswered, ArvaleRun::boxesSeen(ArvaleRun::Display(display), "Arvale"));
         // With the system's reason.
         const QByteArray named = "Arvale: Unable to write to " +
                                  QDir::toNativeSeparators(arvale.settingsPath()).toLocal8Bit() +
@@ -333,6 +382,63 @@ private Q_SLOTS:
     }
 
 #ifdef Q_OS_WIN
+    // What stands where the settings file should be and cannot be read as
+    // one: a folder, or a file another program holds open without sharing.
+    // Start-up ends there, and the thing is left as it was. (Permission
+    // bits, FIFOs and links to devices are Linux's own: tst_unreadable.)
+    void unreadableSettingsEndStartUp_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<int>("display");
+        for (const auto& [name, display] : ArvaleRun::failureDisplays()) {
+            QTest::addRow("a folder, %s", name) << true << int(display);
+            QTest::addRow("held without sharing, %s", name) << false << int(display);
+        }
+    }
+
+    void unreadableSettingsEndStartUp()
+    {
+        QFETCH(bool, folder);
+        QFETCH(int, display);
+        ArvaleRun arvale(QStringLiteral("Arvale.exe"), ArvaleRun::OwnFolder{});
+        QVERIFY(arvale.isValid());
+        const QString path = arvale.settingsPath();
+        const QByteArray content = loopbackSettings({"0123456789AA=lab"}, {"0123456789AA=1"});
+        HANDLE held = INVALID_HANDLE_VALUE;
+        if (folder) {
+            QVERIFY(QDir().mkdir(path));
+        } else {
+            arvale.writeSettings(content);
+            held = CreateFileW(reinterpret_cast<const wchar_t*>(path.utf16()),
+                               GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+            QVERIFY(held != INVALID_HANDLE_VALUE);
+        }
+        const auto release = qScopeGuard([&] {
+            if (held != INVALID_HANDLE_VALUE)
+                CloseHandle(held);
+        });
+        const auto result = arvale.runToFailure({"/EXIT"}, ArvaleRun::Display(display));
+        QVERIFY2(result.finished, "still running at the time limit");
+        QCOMPARE(result.exitCode, 1);
+        // With the system's reason, in the run's language.
+        const QByteArray named =
+            "Arvale: Unable to read " + QDir::toNativeSeparators(path).toLocal8Bit() + ": ";
+        QVERIFY2(result.standardError.startsWith(named) &&
+                     result.standardError.indexOf(".\n") > named.size() &&
+                     result.standardError.count('\n') == 1,
+                 result.standardError.constData());
+        QCOMPARE(result.boxesAnswered, ArvaleRun::boxesSeen(ArvaleRun::Display(display), "Arvale"));
+        QVERIFY(result.datagrams.isEmpty());
+        if (folder) {
+            QVERIFY(QFileInfo(path).isDir());
+        } else {
+            CloseHandle(std::exchange(held, INVALID_HANDLE_VALUE));
+            QCOMPARE(arvale.readSettings(), content);
+        }
+        QCOMPARE(QDir(arvale.folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 (QStringList{QStringLiteral("Arvale.exe"), QStringLiteral("Arvale.ini")}));
+    }
+
     // The command line a shortcut gives: the program's path in quotes, with
     // a blank in it, and the switches in lower case.
     void commandLineFromAFolderWithBlanks()

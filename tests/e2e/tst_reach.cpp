@@ -182,51 +182,61 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("message");
         QTest::addColumn<Bytes>("sent"); // to 127.0.0.1:80, before the error
         QTest::addColumn<bool>("onlyInNamespace");
+        QTest::addColumn<int>("display");
 
         const Bytes own{"[HostList]", kA + "=127.0.0.1", kB + "=127.0.0.1", kC + "=127.0.0.1"};
-        QTest::newRow("port no number")
-            << own + Bytes{"[PortList]", kB + "=nine"}
-            << "Arvale: The port \"nine\" of \"" + kB + "=Lab 2\" is not a number from 1 to 65535."
-            << Bytes{kA} << false;
-        QTest::newRow("port 0") << own + Bytes{"[PortList]", kB + "=0"}
-                                << "Arvale: The port \"0\" of \"" + kB +
-                                       "=Lab 2\" is not a number from 1 to 65535."
-                                << Bytes{kA} << false;
-        // The password itself is not shown.
-        QTest::newRow("password of 5 bytes")
-            << own + Bytes{"[PasswordList]", kB + "=A1B2C3D4E5"}
-            << "Arvale: The SecureOn password of \"" + kB + "=Lab 2\" is not in a valid form."
-            << Bytes{kA} << false;
-        QTest::newRow("Repeat out of range")
-            << own + Bytes{"[Wake]", "Repeat=11"}
-            << QByteArray("Arvale: Invalid value \"11\" of Repeat in [Wake]: not a number from 1 "
-                          "to 10.")
-            << Bytes{} << false;
-        QTest::newRow("Interval out of range")
-            << own + Bytes{"[Wake]", "Interval=10001"}
-            << QByteArray("Arvale: Invalid value \"10001\" of Interval in [Wake]: not a number "
-                          "from 0 to 10000.")
-            << Bytes{} << false;
-        QTest::newRow("every interface, with only loopback")
-            << Bytes{"[HostList]", kA + "=127.0.0.1", kB + "=*", kC + "=127.0.0.1"}
-            << QByteArray("Arvale: No network interface to broadcast on.") << Bytes{kA} << true;
+        for (const auto& [name, display] : ArvaleRun::failureDisplays()) {
+            QTest::addRow("port no number, %s", name)
+                << own + Bytes{"[PortList]", kB + "=nine"}
+                << "Arvale: The port \"nine\" of \"" + kB +
+                       "=Lab 2\" is not a number from 1 to 65535."
+                << Bytes{kA} << false << int(display);
+            QTest::addRow("port 0, %s", name)
+                << own + Bytes{"[PortList]", kB + "=0"}
+                << "Arvale: The port \"0\" of \"" + kB + "=Lab 2\" is not a number from 1 to 65535."
+                << Bytes{kA} << false << int(display);
+            // The password itself is not shown.
+            QTest::addRow("password of 5 bytes, %s", name)
+                << own + Bytes{"[PasswordList]", kB + "=A1B2C3D4E5"}
+                << "Arvale: The SecureOn password of \"" + kB + "=Lab 2\" is not in a valid form."
+                << Bytes{kA} << false << int(display);
+            QTest::addRow("Repeat out of range, %s", name)
+                << own + Bytes{"[Wake]", "Repeat=11"}
+                << QByteArray("Arvale: Invalid value \"11\" of Repeat in [Wake]: not a number "
+                              "from 1 to 10.")
+                << Bytes{} << false << int(display);
+            QTest::addRow("Interval out of range, %s", name)
+                << own + Bytes{"[Wake]", "Interval=10001"}
+                << QByteArray("Arvale: Invalid value \"10001\" of Interval in [Wake]: not a "
+                              "number from 0 to 10000.")
+                << Bytes{} << false << int(display);
+            QTest::addRow("every interface, with only loopback, %s", name)
+                << Bytes{"[HostList]", kA + "=127.0.0.1", kB + "=*", kC + "=127.0.0.1"}
+                << QByteArray("Arvale: No network interface to broadcast on.") << Bytes{kA} << true
+                << int(display);
+        }
     }
     // The walk stops at the machine whose value cannot be sent, after the
-    // packets before it; the file stays as it was.
+    // packets before it; the file stays as it was. On a desktop the error's
+    // box comes too, and the run ends once it is answered.
     void badValueStops()
     {
         QFETCH(Bytes, extra);
         QFETCH(QByteArray, message);
         QFETCH(Bytes, sent);
         QFETCH(bool, onlyInNamespace);
+        QFETCH(int, display);
         if (onlyInNamespace && !InLoopbackNamespace())
             QSKIP("\"*\" would broadcast on this machine's interfaces: only in a namespace");
         ArvaleRun arvale;
         const QByteArray settings = settingsWith({kA + "=1", kB + "=1", kC + "=1"}, extra);
         arvale.writeSettings(settings);
-        const ArvaleRun::Result result = arvale.run({"/WAKEUP", "/EXIT", "/VERBOSE"});
+        const ArvaleRun::Result result =
+            arvale.runToFailure({"/WAKEUP", "/EXIT", "/VERBOSE"}, ArvaleRun::Display(display));
+        QVERIFY2(result.finished, "still running at the time limit");
         QCOMPARE(result.exitCode, 1);
         QCOMPARE(result.standardError, message + '\n');
+        QCOMPARE(result.boxesAnswered, ArvaleRun::boxesSeen(ArvaleRun::Display(display), "Arvale"));
         QVERIFY(!result.standardError.contains("A1B2C3D4E5"));
         QCOMPARE(result.datagrams, packets(sent));
         Bytes reported;

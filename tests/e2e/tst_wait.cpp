@@ -170,25 +170,33 @@ private Q_SLOTS:
         QCOMPARE(result.datagrams.size(), 1);
     }
 
-    // A limit outside 1 to 3600 seconds ends start-up before what follows.
+    // A limit outside 1 to 3600 seconds ends start-up before what follows,
+    // headless or on a desktop (once its box is answered).
     void invalidLimits_data()
     {
         QTest::addColumn<QByteArray>("argument");
-        QTest::newRow("zero") << QByteArray("/WAIT:0");
-        QTest::newRow("above an hour") << QByteArray("/WAIT:3601");
-        QTest::newRow("no number") << QByteArray("/wait:ten");
-        QTest::newRow("nothing") << QByteArray("/WAIT:");
-        QTest::newRow("a sign") << QByteArray("/WAIT:+5");
+        QTest::addColumn<int>("display");
+        for (const auto& [name, display] : ArvaleRun::failureDisplays()) {
+            QTest::addRow("zero, %s", name) << QByteArray("/WAIT:0") << int(display);
+            QTest::addRow("above an hour, %s", name) << QByteArray("/WAIT:3601") << int(display);
+            QTest::addRow("no number, %s", name) << QByteArray("/wait:ten") << int(display);
+            QTest::addRow("nothing, %s", name) << QByteArray("/WAIT:") << int(display);
+            QTest::addRow("a sign, %s", name) << QByteArray("/WAIT:+5") << int(display);
+        }
     }
 
     void invalidLimits()
     {
         QFETCH(QByteArray, argument);
+        QFETCH(int, display);
         ArvaleRun arvale;
         const QByteArray settings = loopbackSettings({"0123456789AA=office"}, {"0123456789AA=1"});
         arvale.writeSettings(settings);
-        const ArvaleRun::Result result = arvale.run({argument, "/WAKEUP", "/EXIT"});
+        const ArvaleRun::Result result =
+            arvale.runToFailure({argument, "/WAKEUP", "/EXIT"}, ArvaleRun::Display(display));
+        QVERIFY2(result.finished, "still running at the time limit");
         QCOMPARE(result.exitCode, 1);
+        QCOMPARE(result.boxesAnswered, ArvaleRun::boxesSeen(ArvaleRun::Display(display), "Arvale"));
         QVERIFY2(result.standardError.contains(": Invalid wait \"" + argument +
                                                "\": give 1 to 3600 seconds"),
                  result.standardError.constData());
