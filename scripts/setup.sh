@@ -5,10 +5,11 @@
 # A set holds all its command needs, the build included.
 set -euo pipefail
 
-# lupdate and lrelease (qt6-tools-dev*, qt6-l10n-tools) make the translations.
+# lupdate and lrelease (qt6-tools-dev*, qt6-l10n-tools) make the translations;
+# rsvg-convert (librsvg2-bin) draws the icon's sizes from its SVG.
 build=(
   build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
-  qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
+  qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools librsvg2-bin
 )
 # The window's Ming-style CJK font.
 run=("${build[@]}" fonts-arphic-uming)
@@ -31,12 +32,13 @@ bench=(
 # clang and its fuzzer runtime.
 fuzz=("${build[@]}" clang libclang-rt-14-dev)
 # dpkg-shlibdeps (dpkg-dev) and file compute the dependencies; the rest checks
-# the package, its desktop files and its man page, and tests/package/ runs
-# the installed program in a namespace of its own.
+# the package, its desktop files, its copyright file (python3-debian) and its
+# man page, and tests/package/ runs the installed program in a namespace of
+# its own.
 package=(
   "${build[@]}"
   dpkg-dev file lintian desktop-file-utils appstream groff-base man-db
-  python3 iproute2 util-linux
+  python3 python3-debian iproute2 util-linux
 )
 # The cross build (the static Qt itself is scripts/windows/qt.sh's) and Wine
 # under Xvfb, with the locales that give its code pages and the CJK font.
