@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # shellcheck disable=SC2034 # each set is read by its name, below
 # Installs the Debian packages that a command needs, for each set named:
-#   scripts/setup.sh run|test|bench|fuzz|package|windows ...
+#   scripts/setup.sh run|test|bench|fuzz|package|windows|debootstrap ...
 # A set holds all its command needs, the build included.
 set -euo pipefail
 
@@ -48,15 +48,18 @@ windows=(
   wine wine64 xvfb xauth locales iproute2 util-linux
   fonts-arphic-uming fonts-dejavu-core
 )
+# scripts/trixie.sh makes a Debian 13 root from Debian's archive, whose keys
+# Debian 12's keyring holds.
+debootstrap=(debootstrap debian-archive-keyring)
 
 if (($# == 0)); then
-  echo "usage: scripts/setup.sh run|test|bench|fuzz|package|windows ..." >&2
+  echo "usage: scripts/setup.sh run|test|bench|fuzz|package|windows|debootstrap ..." >&2
   exit 2
 fi
 packages=()
 for set in "$@"; do
   case $set in
-    run | test | bench | fuzz | package | windows) ;;
+    run | test | bench | fuzz | package | windows | debootstrap) ;;
     *)
       echo "setup.sh: no set named $set" >&2
       exit 2
