@@ -12,5 +12,7 @@ fi
 [ "${CI:-}" = true ] && flags+=(-DARVALE_WERROR=ON)
 
 cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
-cmake --build "$dir" -j "$(nproc)"
+# The build's own lines go to standard error: callers read the folder from
+# standard output, and a compiler error must still be seen.
+cmake --build "$dir" -j "$(nproc)" >&2
 echo "$dir"

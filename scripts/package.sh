@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
 # Builds the Debian package (CPack) from a Release build in build-package/ and
-# prints the .deb's path as its last line.
+# prints the .deb's path as its last line. The package names its maintainer,
+# the one who builds it, from DEBFULLNAME and DEBEMAIL as Debian's own tools
+# take them (DEBFULLNAME="Your Name" DEBEMAIL=you@example.org scripts/package.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [ -z "${DEBFULLNAME:-}" ] || [ -z "${DEBEMAIL:-}" ]; then
+  echo "package.sh: set DEBFULLNAME and DEBEMAIL to the name and address of the package's maintainer: yours" >&2
+  exit 1
+fi
 scripts/setup.sh package
 
 dir=build-package
 # Installed under /usr, the program keeps each user's settings in the user's
 # configuration folder; the benchmarks are not part of it.
 flags=(-DCMAKE_BUILD_TYPE=Release -DARVALE_BUILD_TESTS=OFF -DARVALE_BUILD_BENCHMARKS=OFF
-  -DARVALE_PER_USER_SETTINGS=ON)
+  -DARVALE_PER_USER_SETTINGS=ON "-DARVALE_MAINTAINER=$DEBFULLNAME <$DEBEMAIL>")
 [ "${CI:-}" = true ] && flags+=(-DARVALE_WERROR=ON)
 # Debian's own hardening flags, all of them, as its packaging tools can give.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all

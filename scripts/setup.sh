@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # shellcheck disable=SC2034 # each set is read by its name, below
 # Installs the Debian packages that a command needs, for each set named:
-#   scripts/setup.sh run|test|bench|fuzz|package|windows ...
+#   scripts/setup.sh run|test|bench|fuzz|package|windows|debootstrap ...
 # A set holds all its command needs, the build included.
 set -euo pipefail
 
-# lupdate and lrelease (qt6-tools-dev*, qt6-l10n-tools) make the translations.
+# lupdate and lrelease (qt6-tools-dev*, qt6-l10n-tools) make the translations;
+# rsvg-convert (librsvg2-bin) draws the icon's sizes from its SVG.
 build=(
   build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
-  qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
+  qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools librsvg2-bin
 )
 # The window's Ming-style CJK font.
 run=("${build[@]}" fonts-arphic-uming)
@@ -31,12 +32,13 @@ bench=(
 # clang and its fuzzer runtime.
 fuzz=("${build[@]}" clang libclang-rt-14-dev)
 # dpkg-shlibdeps (dpkg-dev) and file compute the dependencies; the rest checks
-# the package, its desktop files and its man page, and tests/package/ runs
-# the installed program in a namespace of its own.
+# the package, its desktop files, its copyright file (python3-debian) and its
+# man page, and tests/package/ runs the installed program in a namespace of
+# its own.
 package=(
   "${build[@]}"
   dpkg-dev file lintian desktop-file-utils appstream groff-base man-db
-  python3 iproute2 util-linux
+  python3 python3-debian iproute2 util-linux
 )
 # The cross build (the static Qt itself is scripts/windows/qt.sh's) and Wine
 # under Xvfb, with the locales that give its code pages and the CJK font.
@@ -46,15 +48,18 @@ windows=(
   wine wine64 xvfb xauth locales iproute2 util-linux
   fonts-arphic-uming fonts-dejavu-core
 )
+# scripts/trixie.sh makes a Debian 13 root from Debian's archive, whose keys
+# Debian 12's keyring holds.
+debootstrap=(debootstrap debian-archive-keyring)
 
 if (($# == 0)); then
-  echo "usage: scripts/setup.sh run|test|bench|fuzz|package|windows ..." >&2
+  echo "usage: scripts/setup.sh run|test|bench|fuzz|package|windows|debootstrap ..." >&2
   exit 2
 fi
 packages=()
 for set in "$@"; do
   case $set in
-    run | test | bench | fuzz | package | windows) ;;
+    run | test | bench | fuzz | package | windows | debootstrap) ;;
     *)
       echo "setup.sh: no set named $set" >&2
       exit 2

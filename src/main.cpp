@@ -4,6 +4,7 @@
 #include "app/CommandLine.h"
 #include "app/ListCommand.h"
 #include "app/ListenCommand.h"
+#include "app/LocaleNotice.h"
 #include "app/Run.h"
 #include "app/Usage.h"
 #include "core/language/Translation.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
     // A message that cannot be written is dropped, never the end of the run.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
+    dropLocaleSwitchNotice();
     const QList<QByteArray> arguments = userArguments(argc, argv);
     if (ListenCommand::isRequested(arguments))
         return ListenCommand(argv[0], arguments).exec();

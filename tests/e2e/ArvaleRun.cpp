@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
+#include <QNetworkProxy>
 #include <QUdpSocket>
 
 ArvaleRun::ArvaleRun(const QString& executableName) : ArvaleRun(executableName, QString()) {}
@@ -123,6 +124,9 @@ ArvaleRun::Result ArvaleRun::collect(const QList<QByteArray>& arguments, Display
                                      int timeoutMs, bool answerBoxes) const
 {
     QUdpSocket receiver;
+    // Asking the system for a proxy (libproxy, where Qt is built with it) can
+    // make folders in the HOME a test gives the run.
+    receiver.setProxy(QNetworkProxy::NoProxy);
     if (!receiver.bind(QHostAddress(QHostAddress::LocalHost), 80))
         qFatal("cannot bind 127.0.0.1:80 (run as root or inside unshare -rn)");
     receiver.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4 << 20);

@@ -79,7 +79,7 @@ bool MainWindowFixture::show()
     window->show();
     if (!QTest::qWaitForWindowExposed(window))
         return false;
-    QApplication::setActiveWindow(window);
+    window->activateWindow();
     return QTest::qWaitForWindowActive(window);
 }
 

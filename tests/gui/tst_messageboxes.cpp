@@ -35,7 +35,9 @@ void whenShown(std::function<void(QMessageBox*)> act, bool* stillOpen)
             return;
         poll->stop();
         poll->deleteLater();
-        QApplication::setActiveWindow(box);
+        box->activateWindow();
+        if (!QTest::qWaitForWindowActive(box))
+            qWarning("the box did not become the active window");
         act(box);
         // Keys, clicks and close() act at once.
         *stillOpen = box->isVisible();

@@ -20,17 +20,60 @@ fi
 fail() { echo "FAIL: $*" >&2; exit 1; }
 pass() { echo "ok: $*"; }
 
+# The package built here is installed and purged again on this machine; its
+# maintainer is this test, at a domain reserved never to exist (RFC 2606),
+# unless whoever runs it names theirs.
+export DEBFULLNAME=${DEBFULLNAME:-Arvale package test}
+export DEBEMAIL=${DEBEMAIL:-package-test@arvale.invalid}
 deb=$(scripts/package.sh | tail -n 1)
 [ -f "$deb" ] || fail "no package built"
 
-# The package and its metadata, as Debian and the desktops check them.
-lintian --fail-on error "$deb" || fail "lintian reports an error"
-pass "lintian: no error"
-desktop-file-validate packaging/arvale.desktop || fail "desktop-file-validate"
-appstreamcli validate --no-net packaging/com.lumeris.Arvale.metainfo.xml || fail "appstreamcli"
+# The package and its metadata, as Debian and the desktops check them. Tags
+# of lintian's "info" level are shown; any of a higher level fails.
+lintian --pedantic --display-info --fail-on error,warning,pedantic "$deb" ||
+  fail "lintian --pedantic reports a tag above info"
+pass "lintian --pedantic: no error, warning or pedantic tag"
+# desktop-file-validate: not even a hint.
+desktop_valid() {
+  local out
+  out=$(desktop-file-validate "$1" 2>&1) && [ -z "$out" ] || fail "desktop-file-validate $1: $out"
+}
+# The project has no homepage: AppStream 1.0 warns about one that is missing
+# unless told that it is so, as its validator lets a caller say.
+metainfo_valid() {
+  local known=()
+  dpkg --compare-versions "$(appstreamcli --version | awk '{print $NF}')" ge 1.0 &&
+    known=(--override=url-homepage-missing=info)
+  appstreamcli validate --pedantic "${known[@]}" "$1" || fail "appstreamcli validate --pedantic $1"
+}
+desktop_valid packaging/arvale.desktop
+metainfo_valid packaging/com.lumeris.Arvale.metainfo.xml
 warnings=$(groff -ww -man -z packaging/arvale.1 2>&1)
 [ -z "$warnings" ] || fail "groff warns: $warnings"
 pass "desktop entry, metainfo and man page valid"
+
+# What the package holds beside the program: the copyright file in Debian's
+# machine-readable form, and the icon in each size drawn from its SVG.
+contents=$(mktemp -d)
+dpkg-deb -x "$deb" "$contents"
+/usr/bin/python3 - "$contents/usr/share/doc/arvale/copyright" <<'PY' || fail "the copyright file"
+import sys
+from debian.copyright import Copyright
+with open(sys.argv[1], encoding="utf-8") as f:
+    c = Copyright(f, strict=True)
+names = [p.license.synopsis for p in c.all_files_paragraphs()]
+assert names == ["Expat", "CC0-1.0"], names
+texts = [p.license for p in c.all_license_paragraphs()]
+assert [t.synopsis for t in texts] == ["Expat"], texts
+assert "Permission is hereby granted" in texts[0].text, texts
+PY
+for size in 16 22 24 32 48 64 128 256; do
+  icon=$contents/usr/share/icons/hicolor/${size}x$size/apps/arvale.png
+  file "$icon" | grep -q "PNG image data, $size x $size," || fail "icon $icon: $(file "$icon")"
+done
+[ -f "$contents/usr/share/icons/hicolor/scalable/apps/arvale.svg" ] || fail "no SVG icon"
+rm -rf "$contents"
+pass "copyright file machine-readable; icon as SVG and PNG of 16 to 256 pixels"
 
 work=$(mktemp -d)
 chmod 755 "$work"
@@ -60,9 +103,8 @@ mapfile -t added < <(comm -13 <(echo "$before") <(dpkg-query -W -f='${Package}\n
   grep -vx arvale || true)
 [ -x /usr/bin/Arvale ] && [ "$(readlink /usr/bin/arvale)" = Arvale ] ||
   fail "/usr/bin/Arvale and its link arvale"
-desktop-file-validate /usr/share/applications/arvale.desktop || fail "installed desktop entry"
-appstreamcli validate --no-net /usr/share/metainfo/com.lumeris.Arvale.metainfo.xml ||
-  fail "installed metainfo"
+desktop_valid /usr/share/applications/arvale.desktop
+metainfo_valid /usr/share/metainfo/com.lumeris.Arvale.metainfo.xml
 man -l /usr/share/man/man1/arvale.1.gz 2>&1 >/dev/null | grep . && fail "man -l warns"
 pass "installed: /usr/bin/Arvale, /usr/bin/arvale, desktop entry, metainfo, man page"
 

@@ -56,6 +56,9 @@ std::optional<std::uint32_t> lookUpIPv4(const QByteArray& name, const std::funct
             }
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
+        // The answer and the end can come in one dispatch: the end still wins.
+        if (stop && stop())
+            throw SendStopped();
     }
     if (info.error() != QHostInfo::NoError)
         return std::nullopt;
