@@ -81,6 +81,33 @@ else
   fail "Arvale.exe imports ${foreign[*]:-nothing}"
 fi
 
+# Wine without an X display loads no display driver: no window can be made,
+# so a box would never show nor be answered. The run must end all the same,
+# as a headless one does. (The test executables cannot take DISPLAY from a
+# child: Wine hands its children the Unix environment it started with.)
+nodriver=$logs/no-display-driver
+mkdir -p "$nodriver"
+cp "$exe" "$nodriver/"
+nodriverRun() { # settings, arguments...: prints "status: stderr"
+  printf '%b' "$1" >"$nodriver/Arvale.ini"
+  shift
+  (cd "$nodriver" && env -u DISPLAY LANG=C.UTF-8 LC_ALL=C.UTF-8 timeout 60 wine Arvale.exe "$@" \
+    2>"$nodriver/stderr" >/dev/null)
+  echo "$?: $(tr -d '\r' <"$nodriver/stderr" | tr '\n' '|')"
+}
+got=$(nodriverRun '[Last]\r\nHost=\r\n' 0123456789AA /EXIT)
+if [ "$got" = "1: Arvale: Null Remote Address.|" ]; then
+  pass "no display driver: a start-up error ends the run with status 1"
+else
+  fail "no display driver: a start-up error gave \"$got\""
+fi
+got=$(nodriverRun '[Last]\r\nHost=127.0.0.1\r\n' 0123456789AA)
+if [ "$got" = "0: Arvale: no display: ending as with /EXIT|" ]; then
+  pass "no display driver: a run without /EXIT ends as with it"
+else
+  fail "no display driver: a run without /EXIT gave \"$got\""
+fi
+
 tests=$(find "$dir/tests" -name 'tst_*.exe' | sort)
 for locale in $locales; do
   case $locale in
