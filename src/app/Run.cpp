@@ -128,6 +128,9 @@ bool Run::startSession()
             m_session->setStopRequest([] { return EndSignals::caught(); });
             QObject::connect(m_endSignals.get(), &EndSignals::received, m_session.get(),
                              &Session::interrupt);
+            // Before the loop runs, a box of start-up's would wait on.
+            QObject::connect(m_endSignals.get(), &EndSignals::received, m_session.get(),
+                             [] { MessageBoxes::setEnding(true); });
         }
         m_session->start(*m_executable, m_arguments);
     } catch (const std::exception& e) {
@@ -232,5 +235,8 @@ int Run::finish()
 // headless it is one line on standard error.
 void Run::reportError(const QString& message)
 {
+    // After a signal (a logout, a script's timeout) nobody waits for a click.
+    if (m_endSignals && EndSignals::caught())
+        MessageBoxes::setEnding(true);
     MessageBoxes::error(message);
 }

@@ -27,6 +27,7 @@ struct State
     bool unseenError = false;
     QQueue<MessageBoxes::Answer> answers;
     QList<MessageBoxes::Record> history;
+    QList<QMessageBox*> shown; // in exec(), the innermost last
 };
 
 State& state()
@@ -92,6 +93,12 @@ void MessageBoxes::setHeadless(std::optional<bool> headless)
 void MessageBoxes::setEnding(bool ending)
 {
     state().ending = ending;
+    if (!ending)
+        return;
+    // A signal can come while a box waits, before any loop of the run's own
+    // is there to leave: the box goes unanswered, as none would be shown now.
+    for (QMessageBox* box : std::as_const(state().shown))
+        box->done(Cancel);
 }
 
 bool MessageBoxes::takeUnseenError()
@@ -142,7 +149,9 @@ namespace {
 MessageBoxes::Answer showBox(MessageBoxes::Kind kind, const QString& text)
 {
     Box* box = static_cast<Box*>(MessageBoxes::build(kind, text));
+    state().shown.append(box);
     box->exec();
+    state().shown.removeOne(box);
     MessageBoxes::Answer answer = MessageBoxes::Cancel;
     if (!box->closedByFrame() && box->clickedButton())
         answer = static_cast<MessageBoxes::Answer>(

@@ -46,7 +46,8 @@ public:
     static void setHeadless(std::optional<bool> headless);
     // While the run's loop is leaving, a box would close before anyone saw
     // it: then none is shown, a confirmation is no answer, and an error is only
-    // its line on standard error, kept for the run's exit status.
+    // its line on standard error, kept for the run's exit status. A box
+    // shown when the end comes closes, unanswered.
     static void setEnding(bool ending);
     // Whether an error went unseen since the last call.
     static bool takeUnseenError();

@@ -172,6 +172,37 @@ private Q_SLOTS:
         QCOMPARE(run.readSettings(), kSavedAfterAdding);
     }
 
+    // A start-up error's box shows before the run has a loop of its own: a
+    // signal still ends the run, unanswered, as the error it reports.
+    void signalWhileAStartUpErrorShows_data()
+    {
+        signalWithTheWindowOpen_data();
+    }
+
+    void signalWhileAStartUpErrorShows()
+    {
+        QFETCH(int, signal);
+        XServer x;
+        QVERIFY2(x.isRunning(), "cannot start Xvfb");
+        ArvaleRun run;
+        const QByteArray settings = "[Last]\r\nHost=\r\n[MacList]\r\n001122334455=Lab\r\n";
+        run.writeSettings(settings);
+        run.setX11Display(x.display());
+        const pid_t pid = run.start({"0123456789AA", "/EXIT"}, ArvaleRun::Display::X11);
+        const bool shown = x.waitForWindow(QStringLiteral("Arvale"));
+        if (!shown)
+            kill(pid, SIGKILL);
+        QVERIFY2(shown, "the error box did not show");
+        QCOMPARE(kill(pid, signal), 0);
+        const ArvaleRun::Result result = run.wait(pid, 30000);
+        QVERIFY2(result.finished, "the box still waited");
+        QVERIFY2(!result.crashed, result.standardError.constData());
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY2(result.standardError.contains("Arvale: Null Remote Address.\n"),
+                 result.standardError.constData());
+        QCOMPARE(run.readSettings(), settings);
+    }
+
     // Qt ends the process itself when its X connection breaks; the session
     // is saved on the way out.
     void displayGoesAway()
