@@ -8,6 +8,8 @@
 #include <QHostInfo>
 #include <QThread>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -24,6 +26,9 @@ std::optional<std::uint32_t> addressOf(const QByteArray& host)
     }
     return std::nullopt;
 }
+
+// A round here runs to its end.
+const std::atomic<bool> kNeverCancelled = false;
 
 } // namespace
 
@@ -68,7 +73,8 @@ MachineProbe::Answers MachineProbe::probe(const QList<QByteArray>& hosts, int ti
             addresses.push_back(*address);
         }
     }
-    const std::vector<EchoAnswer> echoes = icmpEcho(addresses, timeoutMs);
+    const auto end = std::chrono::steady_clock::time_point::max();
+    const std::vector<EchoAnswer> echoes = icmpEcho(addresses, timeoutMs, end, kNeverCancelled);
     std::vector<size_t> unechoed;
     std::vector<std::uint32_t> knock;
     for (size_t i = 0; i < echoes.size(); ++i) {
@@ -80,7 +86,7 @@ MachineProbe::Answers MachineProbe::probe(const QList<QByteArray>& hosts, int ti
             ++answers.echoed;
         }
     }
-    const std::vector<bool> knocked = tcpKnock(knock, timeoutMs);
+    const std::vector<bool> knocked = tcpKnock(knock, timeoutMs, end, kNeverCancelled);
     for (size_t i = 0; i < knocked.size(); ++i)
         answers.answered[unechoed[i]] = knocked[i];
     answers.knocked = int(knock.size());

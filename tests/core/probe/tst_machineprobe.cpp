@@ -2,11 +2,14 @@
 // request where the system admits the user's group to ping sockets, a TCP
 // knock where it does not, a neighbour on a veth pair that never answers.
 // On Linux the test gives up CAP_NET_RAW first: no probe may need it.
+#include "DescriptorLimit.h"
 #include "LoopbackNamespace.h"
 #include "core/probe/MachineProbe.h"
 
 #include <QSignalSpy>
 #include <QTest>
+
+#include <optional>
 
 #ifdef Q_OS_LINUX
 #include <cerrno>
@@ -44,6 +47,29 @@ bool dropRawSockets()
 
 #endif
 
+// Machines that answer on loopback with silent neighbours among them: each
+// of those holds what it was asked with until its time is up.
+struct LongList
+{
+    Bytes hosts;
+    QList<bool> answered;
+};
+
+LongList longList(int answering, int silent)
+{
+    LongList list;
+    const int step = (answering + silent) / silent;
+    int up = 0;
+    for (int i = 0; i < answering + silent; ++i) {
+        const bool isSilent = i % step == 0 && i / step < silent;
+        list.hosts << (isSilent ? "10.250.0." + QByteArray::number(2 + i / step)
+                                : AnsweringLoopbackAddress(up));
+        list.answered << !isSilent;
+        up += isSilent ? 0 : 1;
+    }
+    return list;
+}
+
 } // namespace
 
 class TestMachineProbe : public QObject
@@ -71,14 +97,27 @@ private Q_SLOTS:
         QTest::addColumn<QList<bool>>("answered");
         QTest::addColumn<int>("echoed");
         QTest::addColumn<int>("knocked");
+        QTest::addColumn<int>("descriptors"); // the soft limit, 0: as it is
         const Bytes mixed{kSilentNeighbour, "127.0.0.1", "127.1", "localhost", "no-such.invalid"};
         // Closed first: a user namespace cannot close ping sockets once opened.
         // A closed port's refusal is the answer of a machine that is up.
         QTest::newRow("no ping socket: TCP knocks")
-            << false << mixed << QList<bool>{false, true, true, true, false} << 0 << 4;
-        QTest::newRow("nothing to ask") << false << Bytes{} << QList<bool>{} << 0 << 0;
+            << false << mixed << QList<bool>{false, true, true, true, false} << 0 << 4 << 0;
+        QTest::newRow("nothing to ask") << false << Bytes{} << QList<bool>{} << 0 << 0 << 0;
+        // More machines than fit in flight at once, beside silent ones that
+        // hold their sockets to the end: every answer counts, four sockets a
+        // machine or not, and however few descriptors the process may have.
+        const LongList knocks = longList(1000, 20);
+        QTest::newRow("TCP knocks, 1,020 machines, 1,024 descriptors")
+            << false << knocks.hosts << knocks.answered << 0 << 1020 << 1024;
+        QTest::newRow("TCP knocks, 1,020 machines, 64 descriptors")
+            << false << knocks.hosts << knocks.answered << 0 << 1020 << 64;
         QTest::newRow("echo requests")
-            << true << mixed << QList<bool>{false, true, true, true, false} << 4 << 0;
+            << true << mixed << QList<bool>{false, true, true, true, false} << 4 << 0 << 0;
+        // More replies than the socket's buffer holds by default.
+        const LongList echoes = longList(5000, 20);
+        QTest::newRow("echo requests, 5,020 machines")
+            << true << echoes.hosts << echoes.answered << 5020 << 0 << 1024;
     }
 
     void probe()
@@ -88,6 +127,7 @@ private Q_SLOTS:
         QFETCH(QList<bool>, answered);
         QFETCH(int, echoed);
         QFETCH(int, knocked);
+        QFETCH(int, descriptors);
 #ifdef Q_OS_LINUX
         QVERIFY(AdmitToPingSockets(echoAdmitted));
 #else
@@ -95,13 +135,16 @@ private Q_SLOTS:
         if (!echoAdmitted)
             QSKIP("ping sockets are Linux's");
 #endif
+        std::optional<DescriptorLimit> limit;
+        if (descriptors > 0)
+            QVERIFY(limit.emplace(descriptors).isValid());
         const MachineProbe::Answers answers = MachineProbe::probe(hosts, kTimeoutMs);
         QCOMPARE(QList<bool>(answers.answered.begin(), answers.answered.end()), answered);
 #ifdef Q_OS_WIN
-        // No veth pair under Wine: the neighbour has no route, its request
+        // No veth pair under Wine: a neighbour has no route, its request
         // cannot go out, and a knock asks instead.
         QCOMPARE(answers.echoed + answers.knocked, echoed + knocked);
-        QVERIFY(answers.echoed >= echoed - 1);
+        QVERIFY(answers.echoed >= echoed - int(hosts.count() - answered.count(true)));
 #else
         QCOMPARE(answers.echoed, echoed);
         QCOMPARE(answers.knocked, knocked);
