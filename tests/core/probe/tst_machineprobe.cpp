@@ -5,6 +5,8 @@
 #include "DescriptorLimit.h"
 #include "LoopbackNamespace.h"
 #include "core/probe/MachineProbe.h"
+#include "core/probe/TcpKnock.h"
+#include "core/wake/InetAddr.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -105,13 +107,10 @@ private Q_SLOTS:
             << false << mixed << QList<bool>{false, true, true, true, false} << 0 << 4 << 0;
         QTest::newRow("nothing to ask") << false << Bytes{} << QList<bool>{} << 0 << 0 << 0;
         // More machines than fit in flight at once, beside silent ones that
-        // hold their sockets to the end: every answer counts, four sockets a
-        // machine or not, and however few descriptors the process may have.
+        // hold their sockets to the end: every answer counts.
         const LongList knocks = longList(1000, 20);
         QTest::newRow("TCP knocks, 1,020 machines, 1,024 descriptors")
             << false << knocks.hosts << knocks.answered << 0 << 1020 << 1024;
-        QTest::newRow("TCP knocks, 1,020 machines, 64 descriptors")
-            << false << knocks.hosts << knocks.answered << 0 << 1020 << 64;
         QTest::newRow("echo requests")
             << true << mixed << QList<bool>{false, true, true, true, false} << 4 << 0 << 0;
         // More replies than the socket's buffer holds by default.
@@ -149,6 +148,23 @@ private Q_SLOTS:
         QCOMPARE(answers.echoed, echoed);
         QCOMPARE(answers.knocked, knocked);
 #endif
+    }
+
+    // The knock on its own, as Windows asks where an echo request cannot go
+    // out: four sockets a machine, however few descriptors the process may
+    // have, and silent neighbours holding theirs to the end.
+    void knockOnItsOwn()
+    {
+        const LongList list = longList(1000, 20);
+        std::vector<std::uint32_t> addresses;
+        for (const QByteArray& host : list.hosts)
+            addresses.push_back(parseInetAddr(host).value());
+        const DescriptorLimit limit(64);
+        QVERIFY(limit.isValid());
+        const std::atomic<bool> never = false;
+        const std::vector<bool> answered =
+            tcpKnock(addresses, kTimeoutMs, std::chrono::steady_clock::time_point::max(), never);
+        QCOMPARE(QList<bool>(answered.begin(), answered.end()), list.answered);
     }
 
     // A round in a thread of its own reports in the caller's; one at a time.
