@@ -7,7 +7,8 @@
 #    through a QUdpSocket; qt_floor_widgets, the same linked with QtWidgets)
 #    and beside wakeonlan, the tool a user would pick instead; and the time to
 #    the main window's first paint under Xvfb beside minimal_qt, also with
-#    100 of the 1,000 entries asked for their state;
+#    100 of the 1,000 entries asked for their state; and "/WAKEUP /WAIT:60
+#    /EXIT" over 1,000 and 10,000 machines that answer on loopback;
 #  - the peak memory of each of those commands (GNU time, maximum RSS);
 #  - load and save in process (bench_settings).
 # The measuring runs in a network namespace with only loopback, so nothing
@@ -89,6 +90,28 @@ cp "$build/src/Arvale" "$work/1000ip/"
   }'
 } >"$work/1000ip/Arvale.ini"
 
+# 1,000 and 10,000 ticked entries, each with an address of its own on
+# loopback, which answers for the whole of 127/8: "/WAKEUP /WAIT:60 /EXIT"
+# wakes them and asks each once, by TCP (the namespace admits nobody to ping
+# sockets), under the usual 1,024 descriptors. A machine that did not answer
+# would end the run with status 2, and hyperfine would stop there.
+for n in 1000 10000; do
+  mkdir -p "$work/wait$n"
+  cp "$build/src/Arvale" "$work/wait$n/"
+  {
+    cat "$work/$n/Arvale.ini"
+    awk -v n="$n" 'BEGIN {
+      printf "[IpList]\r\n"
+      for (i = 0; i < n; i++) printf "%012X=127.0.%d.%d\r\n", i, int(i / 250) + 1, i % 250 + 1
+    }'
+  } >"$work/wait$n/Arvale.ini"
+done
+if [ "$(cut -f 1 /proc/sys/net/ipv4/ping_group_range)" -le "$(id -g)" ] &&
+  [ "$(id -g)" -le "$(cut -f 2 /proc/sys/net/ipv4/ping_group_range)" ]; then
+  echo "1 0" >/proc/sys/net/ipv4/ping_group_range
+fi
+waiting=(prlimit --nofile=1024:1024)
+
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
@@ -126,6 +149,9 @@ for n in "${sizes[@]}"; do
   add "batch $n" "${headless[*]} $work/$n/Arvale /WAKEUP /EXIT"
   if ((n == 10000)); then
     add "batch 10000 spread" "${headless[*]} $work/spread/Arvale /WAKEUP /EXIT"
+  fi
+  if ((n <= 10000)); then
+    add "wait $n" "${headless[*]} ${waiting[*]} $work/wait$n/Arvale /WAKEUP /WAIT:60 /EXIT"
   fi
   # About 50 µs a packet: 100,000 would take longer than all the rest together.
   if ((n <= 10000)); then
@@ -211,6 +237,10 @@ r = ms("batch 10000") / ms("plain 10000")
 row("batch 10000 / plain 10000", r, "≤ 2.2", r <= 2.2)
 r = ms("batch 10000 spread") / ms("batch 10000")
 row("batch 10000 spread / batch 10000", r, "≤ 1.1", r <= 1.1)
+r = ms("wait 10000") / ms("wait 1000")
+row("wait 10000 / wait 1000", r, "≤ 12", r <= 12)
+w = ms("wait 10000")
+out.append(f"| wait 10000 | {w:.1f} ms | ≤ 2000 ms | {verdict(w <= 2000)} |")
 r = ms("window 1000") / ms("minimal paint")
 row("first paint, 1,000 entries / minimal Qt", r, "≤ 1.3", r <= 1.3)
 row("first paint, 1,000 entries with 100 addresses / without",

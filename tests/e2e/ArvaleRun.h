@@ -131,6 +131,10 @@ public:
         QList<unsigned> groups;
     };
     void setUser(const User& user) { m_user = user; }
+    // The most descriptors the program may have open (soft and hard limit),
+    // as `ulimit -n` sets them; 0 leaves this process's limit. POSIX only:
+    // Windows has no such limit.
+    void setDescriptorLimit(int limit) { m_descriptorLimit = limit; }
     // The X display for Display::X11, e.g. ":57".
     void setX11Display(const QByteArray& display) { m_x11Display = display; }
     // "NAME=value" entries added to the run's environment, after the display's.
@@ -153,6 +157,7 @@ private:
     bool m_boundByPermissions = false;
     bool m_networkDown = false;
     bool m_stderrClosed = false;
+    int m_descriptorLimit = 0;
     QByteArray m_x11Display;
     std::optional<User> m_user;
     QList<QByteArray> m_environment;

@@ -55,12 +55,13 @@ struct ChildSetup
     bool boundByPermissions = false;
     bool networkDown = false;
     bool stderrClosed = false;
+    int descriptorLimit = 0;
     const ArvaleRun::User* user = nullptr;
     const gid_t* groups = nullptr; // the user's supplementary groups
 };
 
 // A fork for what posix_spawn cannot set up: capabilities, namespaces, a
-// pipe without reader.
+// descriptor limit, a pipe without reader.
 pid_t spawnWithSetup(const QByteArray& program, char** argv, char** envp, const QByteArray& outPath,
                      const QByteArray& errPath, const ChildSetup& setup)
 {
@@ -118,6 +119,15 @@ pid_t spawnWithSetup(const QByteArray& program, char** argv, char** envp, const 
     if (setup.user && (setgroups(size_t(setup.user->groups.size()), setup.groups) != 0 ||
                        setgid(setup.user->gid) != 0 || setuid(setup.user->uid) != 0))
         _exit(126);
+    if (setup.descriptorLimit > 0) {
+        rlimit limit{};
+        if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+            _exit(126);
+        limit.rlim_max = std::min(limit.rlim_max, rlim_t(setup.descriptorLimit));
+        limit.rlim_cur = limit.rlim_max;
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
+            _exit(126);
+    }
     // The caller's own handling of SIGPIPE is not the program's to inherit.
     signal(SIGPIPE, SIG_DFL);
     execve(program.constData(), argv, envp);
@@ -159,12 +169,17 @@ ArvaleRun::Process ArvaleRun::start(const QList<QByteArray>& arguments, Display 
 
     const QByteArray outPath = QFile::encodeName(stdoutPath());
     const QByteArray errPath = QFile::encodeName(stderrPath());
-    if (m_boundByPermissions || m_networkDown || m_stderrClosed || m_user) {
+    if (m_boundByPermissions || m_networkDown || m_stderrClosed || m_user ||
+        m_descriptorLimit > 0) {
         const std::vector<gid_t> groups =
             m_user ? std::vector<gid_t>(m_user->groups.begin(), m_user->groups.end())
                    : std::vector<gid_t>();
-        const ChildSetup setup{m_boundByPermissions, m_networkDown, m_stderrClosed,
-                               m_user ? &*m_user : nullptr, groups.data()};
+        const ChildSetup setup{.boundByPermissions = m_boundByPermissions,
+                               .networkDown = m_networkDown,
+                               .stderrClosed = m_stderrClosed,
+                               .descriptorLimit = m_descriptorLimit,
+                               .user = m_user ? &*m_user : nullptr,
+                               .groups = groups.data()};
         return spawnWithSetup(program, argv.data(), envp.data(), outPath, errPath, setup);
     }
     posix_spawn_file_actions_t actions;

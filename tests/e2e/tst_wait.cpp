@@ -24,6 +24,27 @@ enum Ping
     Closed
 };
 
+// Machines on loopback, each with an address of its own, all ticked.
+struct ManyMachines
+{
+    Bytes macs;
+    Bytes checks;
+    Bytes addresses;
+};
+
+ManyMachines manyMachines(int count)
+{
+    ManyMachines many;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray mac =
+            QByteArray::number(0x00AA00000000LL + i, 16).toUpper().rightJustified(12, '0');
+        many.macs << mac + "=pc " + QByteArray::number(i);
+        many.checks << mac + "=1";
+        many.addresses << mac + '=' + AnsweringLoopbackAddress(i);
+    }
+    return many;
+}
+
 QByteArray ipList(const Bytes& lines)
 {
     QByteArray text = "[IpList]\r\n";
@@ -75,6 +96,12 @@ private Q_SLOTS:
             << Bytes{"00E04C001122=no-such.invalid"} << Bytes{"/WAKEUP", "/WAIT:1", "/EXIT"} << 2
             << Bytes{"00E04C001122 \"lab\" at no-such.invalid "
                      "did not answer within 1 s"};
+        // A thousand that answer beside one that does not: its round lasts as
+        // long as /WAIT:2 leaves time for, so each answer must count in it.
+        ManyMachines many = manyMachines(1000);
+        many.macs << "00E04C001122=lab";
+        many.checks << "00E04C001122=1";
+        many.addresses << "00E04C001122=" + QByteArray(kSilentNeighbour);
         // Closed first: a user namespace cannot close ping sockets once opened.
         for (const Ping ping : {Closed, Admitted}) {
             const QByteArray how = ping == Admitted ? "echo: " : "TCP: ";
@@ -85,6 +112,10 @@ private Q_SLOTS:
                 << int(ping) << two << Bytes{"0123456789AA=1", "00E04C001122=1"}
                 << Bytes{"0123456789AA=127.0.0.1", "00E04C001122=" + QByteArray(kSilentNeighbour)}
                 << Bytes{"/WAKEUP", "/wait:2", "/EXIT"} << 2
+                << Bytes{"00E04C001122 \"lab\" at 10.250.0.9 did not answer within 2 s"};
+            QTest::newRow(how + "1,000 answer, one does not")
+                << int(ping) << many.macs << many.checks << many.addresses
+                << Bytes{"/WAKEUP", "/WAIT:2", "/EXIT"} << 2
                 << Bytes{"00E04C001122 \"lab\" at 10.250.0.9 did not answer within 2 s"};
         }
     }
@@ -107,6 +138,8 @@ private Q_SLOTS:
             QSKIP("ping sockets are Linux's");
 #endif
         ArvaleRun arvale;
+        // The usual limit: a round must ask a long list a part at a time.
+        arvale.setDescriptorLimit(1024);
         const QByteArray settings = loopbackSettings(macList, checkList) + ipList(addresses);
         arvale.writeSettings(settings);
         const ArvaleRun::Result result = arvale.run(arguments);

@@ -17,13 +17,16 @@
 #include <QNetworkDatagram>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QSet>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QUdpSocket>
 
+#include <atomic>
 #include <optional>
+#include <thread>
 #include <utility>
 
 using Bytes = QList<QByteArray>;
@@ -490,6 +493,53 @@ private Q_SLOTS:
         QCOMPARE(w.destroy(), status);
         QVERIFY(w.saveFailure().isEmpty());
         QVERIFY(w.readSettings().contains("Host=" + name + "\r\n"));
+    }
+
+    // The status marks' round looks the machines' names up, together, while
+    // the user ticks an entry and closes the window: the save at the end
+    // comes at once, without the answers. Were it to wait for them, only the
+    // watchdog's release would let it go on.
+    void windowClosedWhileTheMarksLookUp()
+    {
+        // The C library asks one name after another for many times the
+        // watchdog's time, unless the round asks them together.
+        QString reason;
+        QVERIFY2(
+            ReplaceResolvConf("nameserver 127.0.0.1\noptions timeout:30 attempts:5\n", &reason),
+            qPrintable(reason));
+        const auto restore = qScopeGuard([] {
+            QString ignored;
+            ReplaceResolvConf(kResolvConf, &ignored);
+        });
+        const QByteArray server = "marks-server.slow.test";
+        const QByteArray lab = "marks-lab.slow.test";
+        MainWindowFixture w(loopbackSettings({kServer, kLab}) + "[IpList]\r\n001A2B3C4D5E=" +
+                            server + "\r\n00E0AB123456=" + lab + "\r\n");
+        QVERIFY(w.show());
+        QTRY_VERIFY_WITH_TIMEOUT(names->asked().contains(server) && names->asked().contains(lab),
+                                 kLimitMs);
+        QTest::mouseClick(w.lbMac()->viewport(), Qt::LeftButton, {},
+                          w.lbMac()->checkBoxRect(1).center());
+        QVERIFY(w.machines().isEntryChecked(1));
+        QVERIFY(w->close());
+
+        QSemaphore saved;
+        std::atomic<bool> released = false;
+        std::thread watchdog([&] {
+            if (!saved.tryAcquire(1, kLimitMs)) {
+                released = true;
+                names->release();
+            }
+        });
+        const int status = w.destroy();
+        saved.release();
+        watchdog.join();
+        QVERIFY2(!released, "the save waited for the round's lookups");
+        QCOMPARE(status, 0);
+        QVERIFY(w.saveFailure().isEmpty());
+        const QByteArray file = w.readSettings();
+        QVERIFY2(file.contains("[CheckList]\r\n001A2B3C4D5E=0\r\n00E0AB123456=1\r\n"),
+                 file.constData());
     }
 
     // A name server that takes every query and answers none: the C library

@@ -2,6 +2,7 @@
 // for real in a loopback-only namespace: loopback answers, a neighbour on a
 // veth pair of the test's own does not, an entry without an address has no
 // mark, and a list without [IpList] probes nothing at all.
+#include "DescriptorLimit.h"
 #include "LoopbackNamespace.h"
 #include "MainWindowFixture.h"
 #include "core/probe/MachineProbe.h"
@@ -62,6 +63,51 @@ private Q_SLOTS:
         QVERIFY(marks);
         QVERIFY(marks->probe()->roundCount() >= 1);
         QCOMPARE(marks->probe()->hostCount(), 2 * marks->probe()->roundCount());
+    }
+
+    // A thousand machines that answer and one that does not, under the usual
+    // 1,024 descriptors: the first round's marks are green for every one that
+    // answered, whether it was asked by an echo request or by TCP.
+    void marksOfALongList_data()
+    {
+        QTest::addColumn<bool>("echoAdmitted");
+        // Closed first: a user namespace cannot close ping sockets once opened.
+        QTest::newRow("TCP") << false;
+        QTest::newRow("echo") << true;
+    }
+
+    void marksOfALongList()
+    {
+        QFETCH(bool, echoAdmitted);
+#ifdef Q_OS_LINUX
+        QVERIFY(AdmitToPingSockets(echoAdmitted));
+#else
+        if (!echoAdmitted)
+            QSKIP("ping sockets are Linux's");
+#endif
+        const DescriptorLimit limit(1024);
+        QVERIFY(limit.isValid());
+        constexpr int kCount = 1000;
+        QList<QByteArray> macs{"00E04C001122=lab"};
+        QByteArray addresses = "[IpList]\r\n00E04C001122=" + QByteArray(kSilentNeighbour) + "\r\n";
+        for (int i = 0; i < kCount; ++i) {
+            const QByteArray mac =
+                QByteArray::number(0x00AA00000000LL + i, 16).toUpper().rightJustified(12, '0');
+            macs << mac + "=pc";
+            addresses += mac + '=' + AnsweringLoopbackAddress(i) + "\r\n";
+        }
+        MainWindowFixture window(loopbackSettings(macs) + addresses);
+        QVERIFY(window.show());
+        const auto* marks = window->findChild<MachineStatusMarks*>();
+        QVERIFY(marks);
+        MachineListView* list = window.lbMac();
+        QTRY_VERIFY_WITH_TIMEOUT(list->statusMarkOf(0) != StatusMark::NotKnown, 30000);
+        QCOMPARE(list->statusMarkOf(0), StatusMark::Silent);
+        int answering = 0;
+        for (int row = 1; row <= kCount; ++row)
+            answering += list->statusMarkOf(row) == StatusMark::Answering ? 1 : 0;
+        QCOMPARE(answering, kCount);
+        QCOMPARE(marks->probe()->hostCount(), (kCount + 1) * marks->probe()->roundCount());
     }
 
     // The first address given in the properties turns the marks on, and the

@@ -1,7 +1,8 @@
 #include "LoopbackNamespace.h"
 
-#ifdef Q_OS_LINUX
 #include <QByteArray>
+
+#ifdef Q_OS_LINUX
 #include <QFile>
 #include <QProcess>
 #include <cerrno>
@@ -23,6 +24,11 @@ bool g_entered = false;
 bool InLoopbackNamespace()
 {
     return g_entered;
+}
+
+QByteArray AnsweringLoopbackAddress(int i)
+{
+    return "127.0." + QByteArray::number(i / 250 + 1) + '.' + QByteArray::number(i % 250 + 1);
 }
 
 #ifdef Q_OS_LINUX

@@ -28,6 +28,11 @@ bool RunWithLoopbackDown(const std::function<void()>& function);
 inline constexpr const char* kSilentNeighbour = "10.250.0.9";
 bool AddSilentNeighbour(QString* reason);
 
+// The address of the i-th of many machines that answer, from 127.0.1.1 on:
+// loopback answers for the whole of 127/8, echo requests and TCP alike (a
+// closed port's refusal is an answer too).
+QByteArray AnsweringLoopbackAddress(int i);
+
 // Whether the namespace's ping sockets admit this process's group
 // (net.ipv4.ping_group_range). True once the range is as asked; a user
 // namespace maps only the user's own group, so there it can open the range

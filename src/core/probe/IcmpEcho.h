@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -11,8 +13,14 @@ enum class EchoAnswer
     Unavailable
 };
 
-// One echo request to each IPv4 address (host byte order), all at once, and
-// whether a reply came within the time. Needs no privilege: a Linux ping
-// socket, where net.ipv4.ping_group_range admits the user's group, and
-// IcmpSendEcho on Windows. Blocks: call it off the interface thread.
-std::vector<EchoAnswer> icmpEcho(const std::vector<std::uint32_t>& addresses, int timeoutMs);
+// One echo request to each IPv4 address (host byte order), and whether a
+// reply came within timeoutMs of it. Needs no privilege: a Linux ping socket,
+// where net.ipv4.ping_group_range admits the user's group, and IcmpSendEcho
+// on Windows. Requests in flight are bounded (on Linux by the replies the
+// socket can hold, so that none is dropped before it is read), and the next
+// goes as soon as one has been answered or its time is up. Nothing is sent
+// after `end` or once `cancel` is set. Blocks: call it off the interface
+// thread.
+std::vector<EchoAnswer> icmpEcho(const std::vector<std::uint32_t>& addresses, int timeoutMs,
+                                 std::chrono::steady_clock::time_point end,
+                                 const std::atomic<bool>& cancel);

@@ -14,20 +14,19 @@
 
 namespace {
 
-// Requests that wait at once; IcmpSendEcho blocks, so each has a thread.
+using Clock = std::chrono::steady_clock;
+
+// Requests in flight; IcmpSendEcho blocks, so each has a thread, which takes
+// the next address as soon as its request has ended.
 constexpr size_t kAtOnce = 32;
 
-EchoAnswer echoOne(std::uint32_t address, int timeoutMs)
+EchoAnswer echoOne(HANDLE icmp, std::uint32_t address, int timeoutMs)
 {
-    const HANDLE icmp = IcmpCreateFile();
-    if (icmp == INVALID_HANDLE_VALUE)
-        return EchoAnswer::Unavailable;
     char request[8] = "Arvale";
     char reply[sizeof(ICMP_ECHO_REPLY) + sizeof request + 8 + 64];
     const DWORD replies = IcmpSendEcho(icmp, htonl(address), request, sizeof request, nullptr,
                                        reply, sizeof reply, DWORD(timeoutMs));
     const DWORD error = GetLastError();
-    IcmpCloseHandle(icmp);
     if (replies > 0)
         return reinterpret_cast<const ICMP_ECHO_REPLY*>(reply)->Status == IP_SUCCESS
                    ? EchoAnswer::Answered
@@ -41,15 +40,29 @@ EchoAnswer echoOne(std::uint32_t address, int timeoutMs)
 
 } // namespace
 
-std::vector<EchoAnswer> icmpEcho(const std::vector<std::uint32_t>& addresses, int timeoutMs)
+std::vector<EchoAnswer> icmpEcho(const std::vector<std::uint32_t>& addresses, int timeoutMs,
+                                 Clock::time_point end, const std::atomic<bool>& cancel)
 {
     std::vector<EchoAnswer> answers(addresses.size(), EchoAnswer::Silent);
-    for (size_t first = 0; first < addresses.size(); first += kAtOnce) {
-        std::vector<std::thread> threads;
-        for (size_t i = first; i < std::min(addresses.size(), first + kAtOnce); ++i)
-            threads.emplace_back([&, i] { answers[i] = echoOne(addresses[i], timeoutMs); });
-        for (std::thread& thread : threads)
-            thread.join();
-    }
+    std::atomic<size_t> next = 0;
+    const auto work = [&] {
+        const HANDLE icmp = IcmpCreateFile();
+        for (size_t i = next++; i < addresses.size(); i = next++) {
+            const auto left = std::chrono::floor<std::chrono::milliseconds>(end - Clock::now());
+            if (cancel.load(std::memory_order_relaxed) || left.count() <= 0)
+                break;
+            answers[i] = icmp == INVALID_HANDLE_VALUE
+                             ? EchoAnswer::Unavailable
+                             : echoOne(icmp, addresses[i],
+                                       int(std::min<long long>(timeoutMs, left.count())));
+        }
+        if (icmp != INVALID_HANDLE_VALUE)
+            IcmpCloseHandle(icmp);
+    };
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < std::min(kAtOnce, addresses.size()); ++i)
+        threads.emplace_back(work);
+    for (std::thread& thread : threads)
+        thread.join();
     return answers;
 }

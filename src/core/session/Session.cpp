@@ -201,6 +201,11 @@ void Session::interrupt()
     requestEnd();
 }
 
+bool Session::lookupLeftWaiting() const
+{
+    return m_lookupLeftWaiting || MachineProbe::lookupLeftWaiting();
+}
+
 bool Session::isInterrupted() const
 {
     return m_interrupted || (m_stopRequest && m_stopRequest());
@@ -275,9 +280,7 @@ bool Session::waitForWokenMachines(int seconds)
             tr("nothing to wait for: no machine woken so far has an address in [IpList]"));
         return true;
     }
-    const qint64 limitMs = qint64(seconds) * 1000;
-    QElapsedTimer clock;
-    clock.start();
+    const QDeadlineTimer limit(qint64(seconds) * 1000);
     MachineProbe probe;
     QEventLoop loop;
     connect(&probe, &MachineProbe::finished, &loop,
@@ -290,21 +293,24 @@ bool Session::waitForWokenMachines(int seconds)
                 waiting = silent;
                 loop.quit();
             });
-    // A signal ends the wait at once; the round in flight ends within its time.
-    connect(this, &Session::endRequested, &loop, &QEventLoop::quit);
-    while (!waiting.isEmpty() && !isInterrupted()) {
-        qint64 left = limitMs - clock.elapsed();
-        if (left <= 0)
-            break;
+    // A signal ends the wait at once, and the round in flight with it: the
+    // probe leaves its lookups and its thread behind as it goes.
+    connect(this, &Session::endRequested, &loop, [&] {
+        if (isInterrupted())
+            loop.quit();
+    });
+    while (!waiting.isEmpty() && !isInterrupted() && !limit.hasExpired()) {
         QList<QByteArray> hosts;
+        hosts.reserve(waiting.size());
         for (const WokenMachine& machine : waiting)
             hosts.append(machineAddress(machine.mac));
-        probe.start(hosts, int(std::min<qint64>(MachineProbe::kRoundTimeoutMs, left)));
+        // The round ends by the limit, lookups and all.
+        probe.start(hosts, MachineProbe::kRoundTimeoutMs, limit);
         loop.exec();
-        left = limitMs - clock.elapsed();
-        if (waiting.isEmpty() || isInterrupted() || left <= 0)
+        if (waiting.isEmpty() || isInterrupted() || limit.hasExpired())
             break;
-        QTimer::singleShot(int(std::min<qint64>(kWaitPauseMs, left)), &loop, &QEventLoop::quit);
+        QTimer::singleShot(int(std::min<qint64>(kWaitPauseMs, limit.remainingTime())), &loop,
+                           &QEventLoop::quit);
         loop.exec();
     }
     if (isInterrupted())

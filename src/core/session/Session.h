@@ -86,9 +86,10 @@ public:
     // Asked as often as interrupt() is looked for, where no event can bring
     // one: between the packets of a walk that dispatches none.
     void setStopRequest(std::function<bool()> stop) { m_stopRequest = std::move(stop); }
-    // True once an interruption left a lookup behind: the system's resolver
-    // cannot be called off, and goes on in a thread of its own until it answers.
-    bool lookupLeftWaiting() const { return m_lookupLeftWaiting; }
+    // True once an interruption left a lookup behind, a wake's or a status
+    // round's: the system's resolver cannot be called off, and goes on in a
+    // thread of its own until it answers.
+    bool lookupLeftWaiting() const;
 
     // Writes the settings file; throws std::runtime_error "Unable to write
     // to <path>". Event passes let a window that still shows stay responsive.

@@ -2,11 +2,16 @@
 // request where the system admits the user's group to ping sockets, a TCP
 // knock where it does not, a neighbour on a veth pair that never answers.
 // On Linux the test gives up CAP_NET_RAW first: no probe may need it.
+#include "DescriptorLimit.h"
 #include "LoopbackNamespace.h"
 #include "core/probe/MachineProbe.h"
+#include "core/probe/TcpKnock.h"
+#include "core/wake/InetAddr.h"
 
 #include <QSignalSpy>
 #include <QTest>
+
+#include <optional>
 
 #ifdef Q_OS_LINUX
 #include <cerrno>
@@ -44,6 +49,29 @@ bool dropRawSockets()
 
 #endif
 
+// Machines that answer on loopback with silent neighbours among them: each
+// of those holds what it was asked with until its time is up.
+struct LongList
+{
+    Bytes hosts;
+    QList<bool> answered;
+};
+
+LongList longList(int answering, int silent)
+{
+    LongList list;
+    const int step = (answering + silent) / silent;
+    int up = 0;
+    for (int i = 0; i < answering + silent; ++i) {
+        const bool isSilent = i % step == 0 && i / step < silent;
+        list.hosts << (isSilent ? "10.250.0." + QByteArray::number(2 + i / step)
+                                : AnsweringLoopbackAddress(up));
+        list.answered << !isSilent;
+        up += isSilent ? 0 : 1;
+    }
+    return list;
+}
+
 } // namespace
 
 class TestMachineProbe : public QObject
@@ -71,14 +99,24 @@ private Q_SLOTS:
         QTest::addColumn<QList<bool>>("answered");
         QTest::addColumn<int>("echoed");
         QTest::addColumn<int>("knocked");
+        QTest::addColumn<int>("descriptors"); // the soft limit, 0: as it is
         const Bytes mixed{kSilentNeighbour, "127.0.0.1", "127.1", "localhost", "no-such.invalid"};
         // Closed first: a user namespace cannot close ping sockets once opened.
         // A closed port's refusal is the answer of a machine that is up.
         QTest::newRow("no ping socket: TCP knocks")
-            << false << mixed << QList<bool>{false, true, true, true, false} << 0 << 4;
-        QTest::newRow("nothing to ask") << false << Bytes{} << QList<bool>{} << 0 << 0;
+            << false << mixed << QList<bool>{false, true, true, true, false} << 0 << 4 << 0;
+        QTest::newRow("nothing to ask") << false << Bytes{} << QList<bool>{} << 0 << 0 << 0;
+        // More machines than fit in flight at once, beside silent ones that
+        // hold their sockets to the end: every answer counts.
+        const LongList knocks = longList(1000, 20);
+        QTest::newRow("TCP knocks, 1,020 machines, 1,024 descriptors")
+            << false << knocks.hosts << knocks.answered << 0 << 1020 << 1024;
         QTest::newRow("echo requests")
-            << true << mixed << QList<bool>{false, true, true, true, false} << 4 << 0;
+            << true << mixed << QList<bool>{false, true, true, true, false} << 4 << 0 << 0;
+        // More replies than the socket's buffer holds by default.
+        const LongList echoes = longList(5000, 20);
+        QTest::newRow("echo requests, 5,020 machines")
+            << true << echoes.hosts << echoes.answered << 5020 << 0 << 1024;
     }
 
     void probe()
@@ -88,6 +126,7 @@ private Q_SLOTS:
         QFETCH(QList<bool>, answered);
         QFETCH(int, echoed);
         QFETCH(int, knocked);
+        QFETCH(int, descriptors);
 #ifdef Q_OS_LINUX
         QVERIFY(AdmitToPingSockets(echoAdmitted));
 #else
@@ -95,17 +134,37 @@ private Q_SLOTS:
         if (!echoAdmitted)
             QSKIP("ping sockets are Linux's");
 #endif
+        std::optional<DescriptorLimit> limit;
+        if (descriptors > 0)
+            QVERIFY(limit.emplace(descriptors).isValid());
         const MachineProbe::Answers answers = MachineProbe::probe(hosts, kTimeoutMs);
         QCOMPARE(QList<bool>(answers.answered.begin(), answers.answered.end()), answered);
 #ifdef Q_OS_WIN
-        // No veth pair under Wine: the neighbour has no route, its request
+        // No veth pair under Wine: a neighbour has no route, its request
         // cannot go out, and a knock asks instead.
         QCOMPARE(answers.echoed + answers.knocked, echoed + knocked);
-        QVERIFY(answers.echoed >= echoed - 1);
+        QVERIFY(answers.echoed >= echoed - int(hosts.count() - answered.count(true)));
 #else
         QCOMPARE(answers.echoed, echoed);
         QCOMPARE(answers.knocked, knocked);
 #endif
+    }
+
+    // The knock on its own, as Windows asks where an echo request cannot go
+    // out: four sockets a machine, however few descriptors the process may
+    // have, and silent neighbours holding theirs to the end.
+    void knockOnItsOwn()
+    {
+        const LongList list = longList(1000, 20);
+        std::vector<std::uint32_t> addresses;
+        for (const QByteArray& host : list.hosts)
+            addresses.push_back(parseInetAddr(host).value());
+        const DescriptorLimit limit(64);
+        QVERIFY(limit.isValid());
+        const std::atomic<bool> never = false;
+        const std::vector<bool> answered =
+            tcpKnock(addresses, kTimeoutMs, std::chrono::steady_clock::time_point::max(), never);
+        QCOMPARE(QList<bool>(answered.begin(), answered.end()), list.answered);
     }
 
     // A round in a thread of its own reports in the caller's; one at a time.
