@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <stdexcept>
 
@@ -109,7 +110,9 @@ bool NeighbourTable::readDumpMessages(const char* data, size_t size,
             if (bodyLength < sizeof error)
                 fail(EPROTO);
             std::memcpy(&error, body, sizeof error);
-            fail(-error.error);
+            // The kernel's error is a negated errno; anything else (an
+            // acknowledgement, INT_MIN, which has no negation) is none.
+            fail(error.error < 0 && error.error != INT_MIN ? -error.error : EPROTO);
         }
         if (header.nlmsg_type == RTM_NEWNEIGH)
             readEntry(body, bodyLength, neighbours);
