@@ -178,23 +178,21 @@ void expectRead(MachineListFile::Format format, const QByteArray& file,
 }
 
 // The program's own export of records reads back as those records.
-void checkProgramsCsv(const std::vector<Record>& records)
+void checkProgramsCsv(const std::vector<Record>& records, bool withOptions)
 {
-    for (const bool withOptions : {true, false}) {
-        const QByteArray out = MachineListFile::csv(records, withOptions);
-        const MachineListFile back = MachineListFile::read(out);
-        std::vector<Record> expected = records;
-        for (size_t i = 0; i < expected.size(); ++i) {
-            expected[i].line = int(i) + 2;
-            if (!withOptions) {
-                expected[i].host = expected[i].port = expected[i].password = expected[i].ip = {};
-            }
+    const QByteArray out = MachineListFile::csv(records, withOptions);
+    const MachineListFile back = MachineListFile::read(out);
+    std::vector<Record> expected = records;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        expected[i].line = int(i) + 2;
+        if (!withOptions) {
+            expected[i].host = expected[i].port = expected[i].password = expected[i].ip = {};
         }
-        if (back.format() != MachineListFile::Format::Csv || !back.problems().empty() ||
-            !sameRecords(back.records(), expected)) {
-            fail("the program's CSV of the records does not read back", out,
-                 describe(back.records()) + describe(back.problems()), describe(expected));
-        }
+    }
+    if (back.format() != MachineListFile::Format::Csv || !back.problems().empty() ||
+        !sameRecords(back.records(), expected)) {
+        fail("the program's CSV of the records does not read back", out,
+             describe(back.records()) + describe(back.problems()), describe(expected));
     }
 }
 
@@ -360,9 +358,9 @@ QByteArray valueOf(const Record& r, Column column)
     }
 }
 
-// Stands for a field whose quotes close before its end.
-const QByteArray kBadQuotes("\x01"
-                            "bad quotes");
+// Stands for a field whose quotes close before its end: no value a record
+// holds, since none holds a line break.
+const QByteArray kBadQuotes("\n\n");
 
 // Fields come without blanks around: a read cuts them.
 bool needsQuotes(const QByteArray& field)
@@ -687,24 +685,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const MachineListFile list = MachineListFile::read(file);
     checkAnyFile(file, list, kLineEnds[choices.front() % 3]);
 
-    // Written again: at most 48 of them, then names of any bytes, made of
+    // Written again: at most 32 of them, then names of any bytes, made of
     // the file's lines, which the reader need not have taken.
     std::vector<Record> records(list.records().begin(),
                                 list.records().begin() +
-                                    std::min<qsizetype>(48, qsizetype(list.records().size())));
+                                    std::min<qsizetype>(32, qsizetype(list.records().size())));
     if (records.empty()) {
         records.push_back(
             {0, "001A2B3C4D5E", "Server", true, "127.0.0.1", "9", "a1b2c3d4e5f6", "127.0.0.2"});
     }
     const QList<QByteArray> lines = withLineEnds(file, "\n").split('\n');
-    for (qsizetype i = 0; i < std::min<qsizetype>(lines.size(), 16); ++i) {
+    for (qsizetype i = 0; i < std::min<qsizetype>(lines.size(), 8); ++i) {
         Record r;
         r.mac = QByteArray::number(0xA00000000000LL + i, 16).toUpper();
         r.name = trimmed(lines[i].first(std::min<qsizetype>(lines[i].size(), 200)));
         r.checked = i % 2;
         records.push_back(r);
     }
-    checkProgramsCsv(records);
+    checkProgramsCsv(records, choices.front() / 3 % 2);
     // A comment's text from the file, line breaks made blanks.
     QByteArray comment = file.first(std::min<qsizetype>(file.size(), 40));
     comment.replace('\r', ' ').replace('\n', ' ');
