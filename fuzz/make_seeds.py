@@ -3,10 +3,15 @@
 
 A profile-file seed is the file's bytes, then bytes that drive the
 operations, then the file's length in two bytes (low, high): the target takes
-the length from the end and the file from the front.
+the length from the end and the file from the front. A list-file seed is the
+file, then the bytes that pick the forms it is written again in. A
+neighbour-table seed is a byte that picks the kind (even: the rest is one
+datagram; odd: the rest describes a dump), then the datagram or the
+description.
 """
 import pathlib
 import random
+import struct
 
 ROOT = pathlib.Path(__file__).resolve().parent / "corpus"
 
@@ -70,6 +75,90 @@ CUT = {
 }
 
 
+LIST = {
+    "csv-crlf": b"MAC,Name,Checked\r\n001A2B3C4D5E,Server,1\r\n00E0AB123456,Lab 2,0\r\n",
+    "csv-bom-lf-any-case": b"\xef\xbb\xbfmac,name,checked\n00:1a:2b:3c:4d:5e,Server,TRUE\n"
+                           b"00-e0-ab-12-34-56,\xe4\xbc\xba\xe6\x9c\x8d,false\n",
+    "csv-cr": b"MAC,Name\r001A2B3C4D5E,a\r\r00E0AB123456,b",
+    "csv-columns-any-order": b"Note,Name,MAC\nx,Server,001A2B3C4D5E\n,Lab\n",
+    "csv-quoting": b"MAC,Name,Checked\r\n\"001A2B3C4D5E\",\"Lab, room \"\"2\"\"\",\"1\"\r\n"
+                   b"00E0AB123456 ,  \"  padded  \" , 0\r\nA0B1C2D3E4F5,say \"hi\",0\r\n",
+    "csv-bad-rows": b"MAC,Name,Checked\r\n\r\nZZ:1A:2B:3C:4D:5E,bad,0\r\n,no mac,0\r\n"
+                    b"001A2B3C4D5E,Server,yes\r\n001A2B3C4D5E,a,b,c\r\n"
+                    b"001A2B3C4D5E,\"closed\"early,0\r\n00E0AB123456,\"two\r\nlines\",0\r\n"
+                    b"A0B1C2D3E4F5,good,1\r\n0A0B0C0D0E0F,\"never closed,0\r\n0A0B0C0D0E10,lost,0\r\n",
+    "csv-per-machine": b"MAC,Name,Checked,Host,Port,Password,Ip\r\n"
+                       b"001A2B3C4D5E,Server,0,127.0.0.255,9,00:11:22:33:44:55,127.0.0.2\r\n"
+                       b"00E0AB123456,Lab,1,,,,\r\n",
+    "csv-comments-before-header": b"# made by hand, \"do not edit\r\n\r\n  # 2\r\n"
+                                  b"\"#\",MAC,Name\r\n1,001A2B3C4D5E,Server\r\n",
+    "csv-header-only": b"MAC,Name,Checked\r\n",
+    "csv-many": b"MAC,Name,Checked\r\n" + b"".join(
+        b"%012X,n%d,%d\r\n" % (0x001122000000 + i, i, i % 2) for i in range(200)),
+    "csv-odd-bytes": b"MAC,Name\r\n001A2B3C4D5E,a\x00b\r\n00E0AB123456,\xff\xc0\x80\r\n"
+                     b"A0B1C2D3E4F5,\"\x1b[2J\"\r\n",
+    "ethers": b"# made by hand\n\n08:00:20:01:02:03  alpha\n8:0:20:1:2:4\tbeta   # spare\r\n"
+              b"   0a-0b-0c-0d-0e-0f gamma.example.org extra\nzz:00:20:01:02:03 bad\n"
+              b"00E0AB123456 127.0.0.9\nA0B1C2D3E4F5\n",
+    "ethers-bom-comma-comment": b"\xef\xbb\xbf# MAC, name\r\n08:00:20:01:02:03 alpha\r\n",
+    "neither": b"Address;Name\n001A2B3C4D5E;x\n",
+    "empty": b"",
+}
+
+SYNC = b"\xff" * 6
+MAC = bytes.fromhex("00E04C0A1B2C")
+PACKET = SYNC + MAC * 16
+PACKETS = {
+    "plain": PACKET,
+    "password-4": PACKET + b"\x01\x02\x03\x04",
+    "password-6": PACKET + bytes(6),
+    "mac-of-sync-bytes": SYNC * 17,
+    "5-bytes-after": PACKET + b"12345",
+    "one-byte-short": PACKET[:-1],
+    "wrong-sync": PACKET[:5] + b"\xfe" + PACKET[6:],
+    "last-copy-differs": PACKET[:-1] + b"\x2d",
+    "empty": b"",
+    "large": PACKET * 14,
+}
+
+
+# The kernel's structures, in this machine's byte order.
+def nlmsg(kind, body, flags=2):  # NLM_F_MULTI
+    body += bytes(-len(body) % 4)
+    return struct.pack("=IHHII", 16 + len(body), kind, flags, 1, 0) + body
+
+
+def rtattr(kind, value):
+    return struct.pack("=HH", 4 + len(value), kind) + value + bytes(-len(value) % 4)
+
+
+def neighbour(state, ip, mac, family=2, extra=b""):
+    body = struct.pack("=BxxxiHBB", family, 3, state, 0, 1)
+    body += rtattr(1, ip) + rtattr(2, mac) + extra
+    return nlmsg(28, body)  # RTM_NEWNEIGH
+
+
+CACHEINFO = rtattr(3, struct.pack("=IIII", 100, 200, 300, 4))
+PROBES = rtattr(4, struct.pack("=I", 1))
+DONE = nlmsg(3, struct.pack("=i", 0))
+REACHABLE, STALE, INCOMPLETE, FAILED, NOARP, PERMANENT = 0x02, 0x04, 0x01, 0x20, 0x40, 0x80
+DUMP = (neighbour(REACHABLE, bytes([127, 0, 0, 2]), bytes.fromhex("02a0b1c2d3e4"), extra=CACHEINFO)
+        + neighbour(STALE, bytes([127, 0, 0, 3]), bytes.fromhex("02a0b1c2d3e5"), extra=PROBES)
+        + neighbour(INCOMPLETE, bytes([127, 0, 0, 4]), b"")
+        + neighbour(FAILED, bytes([127, 0, 0, 5]), bytes.fromhex("02a0b1c2d3e6"))
+        + neighbour(NOARP, bytes([224, 0, 0, 251]), bytes.fromhex("01005e0000fb"))
+        + neighbour(PERMANENT, bytes([127, 0, 0, 6]), bytes.fromhex("ffffffffffff"))
+        + neighbour(REACHABLE, bytes(16), bytes.fromhex("02a0b1c2d3e7"), family=10)
+        + neighbour(REACHABLE, bytes([127, 0, 0, 7]), bytes(20)))
+NEIGHBOURS = {
+    "dump": b"\x00" + DUMP + DONE,
+    "dump-unaligned": b"\x02" + DUMP,
+    "error": b"\x00" + nlmsg(2, struct.pack("=i", -1) + struct.pack("=IHHII", 28, 30, 0x301, 1, 0)),
+    "cut-short": b"\x00" + DUMP[:-8],
+    "empty": b"\x00",
+}
+
+
 def main():
     rng = random.Random(20240611)
     for name, text in sorted(PROFILE.items()):
@@ -81,6 +170,16 @@ def main():
     (ROOT / "profilefile" / "no-file").write_bytes(ops + b"\x00\x00\x00")
     for name, line in sorted(CUT.items()):
         (ROOT / "cutcommandline" / name).write_bytes(line)
+    for name, text in sorted(LIST.items()):
+        forms = bytes(rng.randrange(256) for _ in range(12))
+        (ROOT / "machinelistfile" / name).write_bytes(text + forms)
+    for name, datagram in sorted(PACKETS.items()):
+        (ROOT / "receivedpacket" / name).write_bytes(datagram)
+    for name, datagram in sorted(NEIGHBOURS.items()):
+        (ROOT / "neighbourtable" / name).write_bytes(datagram)
+    for i in range(6):
+        description = bytes(rng.randrange(256) for _ in range(400))
+        (ROOT / "neighbourtable" / ("dump-described-%d" % i)).write_bytes(b"\x01" + description)
 
 
 if __name__ == "__main__":

@@ -84,6 +84,13 @@ private Q_SLOTS:
                                 << loopbackSettings({"001A2B3C4D5E=Server", "080020010203=alpha"},
                                                     {"001A2B3C4D5E=0", "080020010203=0"},
                                                     kSavedLast);
+        // A comment line before the header is a line: its quote opens no field
+        // that would run to the end of the file.
+        QTest::newRow("csv after a comment with a quote")
+            << QByteArray("# made by hand, \"do not edit\r\nMAC,Name\r\n00E0AB123456,Lab\r\n")
+            << QByteArray("1 added, 0 skipped (already in the list), 0 not valid\n")
+            << loopbackSettings({"001A2B3C4D5E=Server", "00E0AB123456=Lab"},
+                                {"001A2B3C4D5E=0", "00E0AB123456=0"}, kSavedLast);
         // Nothing to add: the file stays as it was, not even the save's [Last] keys.
         QTest::newRow("nothing new")
             << QByteArray("MAC,Name\n001a2b3c4d5e,same\n")

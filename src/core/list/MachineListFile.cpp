@@ -66,6 +66,7 @@ public:
         return true;
     }
     int number() const { return m_number; }
+    qsizetype position() const { return m_pos; }
 
     static void skipLineEnd(QByteArrayView bytes, qsizetype& pos)
     {
@@ -97,7 +98,7 @@ struct CsvRow
 class CsvReader
 {
 public:
-    explicit CsvReader(QByteArrayView bytes) : m_bytes(bytes) {}
+    CsvReader(QByteArrayView bytes, int firstLine) : m_bytes(bytes), m_line(firstLine) {}
 
     bool next(CsvRow& row)
     {
@@ -186,7 +187,7 @@ private:
 
     QByteArrayView m_bytes;
     qsizetype m_pos = 0;
-    int m_line = 1;
+    int m_line;
 };
 
 bool isEmptyRow(const CsvRow& row)
@@ -226,23 +227,36 @@ QByteArray upperColumnName(int column)
     return QByteArray(kColumnNames[size_t(column)]).toUpper();
 }
 
-// The file is CSV when its first line that holds anything names a column MAC.
-bool looksLikeCsv(QByteArrayView bytes)
+// The first line that holds anything but a comment: a CSV file's header.
+struct FirstLine
+{
+    qsizetype at; // the end of the bytes when there is none
+    int number;
+    QByteArrayView text;
+};
+
+FirstLine firstLine(QByteArrayView bytes)
 {
     LineReader lines(bytes);
     QByteArrayView line;
-    while (lines.next(line)) {
+    for (qsizetype at = 0; lines.next(line); at = lines.position()) {
         const QByteArrayView text = trimmed(line);
-        if (text.isEmpty() || text.startsWith('#'))
-            continue;
-        for (const QByteArrayView field : QByteArray(text.toByteArray()).split(',')) {
-            QByteArrayView name = trimmed(field);
-            if (name.size() >= 2 && name.startsWith('"') && name.endsWith('"'))
-                name = trimmed(name.sliced(1, name.size() - 2));
-            if (sameLetters(name, "MAC"))
-                return true;
-        }
-        return false;
+        if (!text.isEmpty() && !text.startsWith('#'))
+            return FirstLine{at, lines.number(), text};
+    }
+    return FirstLine{bytes.size(), 0, {}};
+}
+
+// The file is CSV when its first line that holds anything names a column MAC.
+bool looksLikeCsv(QByteArrayView bytes)
+{
+    const QByteArrayView text = firstLine(bytes).text;
+    for (const QByteArrayView field : QByteArray(text.toByteArray()).split(',')) {
+        QByteArrayView name = trimmed(field);
+        if (name.size() >= 2 && name.startsWith('"') && name.endsWith('"'))
+            name = trimmed(name.sliced(1, name.size() - 2));
+        if (sameLetters(name, "MAC"))
+            return true;
     }
     return false;
 }
@@ -317,15 +331,15 @@ MachineListFile MachineListFile::read(QByteArrayView bytes)
 void MachineListFile::readCsv(QByteArrayView bytes)
 {
     m_format = Format::Csv;
-    CsvReader reader(bytes);
+    // The comment lines before the header are lines, not CSV: a quote in one
+    // opens nothing, and a header's quoted "#" is no comment.
+    const FirstLine header = firstLine(bytes);
+    CsvReader reader(bytes.sliced(header.at), header.number);
     CsvRow row;
     std::array<int, ColumnCount> at;
     at.fill(-1);
     qsizetype headerSize = 0;
-    // Comment lines before the header were passed over to find it.
-    while (reader.next(row)) {
-        if (isEmptyRow(row) || row.fields.front().startsWith('#'))
-            continue;
+    if (reader.next(row)) {
         headerSize = qsizetype(row.fields.size());
         for (qsizetype i = 0; i < headerSize; ++i) {
             const QByteArray name = row.fields[size_t(i)].toUpper();
@@ -334,7 +348,6 @@ void MachineListFile::readCsv(QByteArrayView bytes)
                     at[size_t(column)] = int(i);
             }
         }
-        break;
     }
     while (reader.next(row)) {
         if (isEmptyRow(row))

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -29,5 +30,12 @@ std::vector<Neighbour> readSystemTable();
 // address that names no single machine.
 std::optional<Neighbour> neighbourOf(const unsigned char* mac, int macLength,
                                      const unsigned char* ipv4);
+
+#ifdef Q_OS_LINUX
+// One datagram of the kernel's rtnetlink dump, as readSystemTable receives
+// it: its entries are appended to `neighbours`. True once the dump's end is
+// in it; the same errors, for a message cut short or one the kernel sent.
+bool readDumpMessages(const char* data, std::size_t size, std::vector<Neighbour>& neighbours);
+#endif
 
 } // namespace NeighbourTable

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <stdexcept>
 
@@ -91,6 +92,35 @@ void readEntry(const char* data, size_t length, std::vector<Neighbour>& out)
 
 } // namespace
 
+bool NeighbourTable::readDumpMessages(const char* data, size_t size,
+                                      std::vector<Neighbour>& neighbours)
+{
+    size_t at = 0;
+    while (at + sizeof(nlmsghdr) <= size) {
+        nlmsghdr header;
+        std::memcpy(&header, data + at, sizeof header);
+        if (header.nlmsg_len < sizeof header || at + header.nlmsg_len > size)
+            fail(EPROTO);
+        const char* body = data + at + align(sizeof header);
+        const size_t bodyLength = header.nlmsg_len - align(sizeof header);
+        if (header.nlmsg_type == NLMSG_DONE)
+            return true;
+        if (header.nlmsg_type == NLMSG_ERROR) {
+            nlmsgerr error;
+            if (bodyLength < sizeof error)
+                fail(EPROTO);
+            std::memcpy(&error, body, sizeof error);
+            // The kernel's error is a negated errno; anything else (an
+            // acknowledgement, INT_MIN, which has no negation) is none.
+            fail(error.error < 0 && error.error != INT_MIN ? -error.error : EPROTO);
+        }
+        if (header.nlmsg_type == RTM_NEWNEIGH)
+            readEntry(body, bodyLength, neighbours);
+        at += align(header.nlmsg_len);
+    }
+    return false;
+}
+
 std::vector<Neighbour> NeighbourTable::readSystemTable()
 {
     const Socket socket;
@@ -122,28 +152,8 @@ std::vector<Neighbour> NeighbourTable::readSystemTable()
         }
         if (size_t(received) > buffer.size())
             fail(EMSGSIZE);
-        size_t at = 0;
-        const auto size = size_t(received);
-        while (at + sizeof(nlmsghdr) <= size) {
-            nlmsghdr header;
-            std::memcpy(&header, buffer.data() + at, sizeof header);
-            if (header.nlmsg_len < sizeof header || at + header.nlmsg_len > size)
-                fail(EPROTO);
-            const char* body = buffer.data() + at + align(sizeof header);
-            const size_t bodyLength = header.nlmsg_len - align(sizeof header);
-            if (header.nlmsg_type == NLMSG_DONE)
-                return neighbours;
-            if (header.nlmsg_type == NLMSG_ERROR) {
-                nlmsgerr error;
-                if (bodyLength < sizeof error)
-                    fail(EPROTO);
-                std::memcpy(&error, body, sizeof error);
-                fail(-error.error);
-            }
-            if (header.nlmsg_type == RTM_NEWNEIGH)
-                readEntry(body, bodyLength, neighbours);
-            at += align(header.nlmsg_len);
-        }
+        if (readDumpMessages(buffer.data(), size_t(received), neighbours))
+            return neighbours;
         if (received == 0)
             fail(EPROTO);
     }

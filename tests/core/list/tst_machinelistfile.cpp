@@ -173,6 +173,14 @@ void TestMachineListFile::read_data()
     QTest::newRow("csv columns in any order, unknown ones ignored, short rows")
         << QByteArray("Note,Name,MAC\nx,Server,001A2B3C4D5E\n,Lab\n") << true
         << Bytes{"2 001A2B3C4D5E=Server"} << Bytes{"3 NoMac"};
+    // Comments before the header are lines, as the header is found: a quote in
+    // one opens nothing, and a quoted "#" is a column's name, no comment.
+    QTest::newRow("csv comments before the header hold a quote")
+        << QByteArray("# made by x, \"beta\r\n\r\n  # 2\r\nMAC,Name\r\n001A2B3C4D5E,Server\r\n")
+        << true << Bytes{"5 001A2B3C4D5E=Server"} << Bytes{};
+    QTest::newRow("csv header beginning with a quoted #")
+        << QByteArray("\"#\",MAC,Name\r\n1,001A2B3C4D5E,Server\r\n2,00E0AB123456,Lab\r\n") << true
+        << Bytes{"2 001A2B3C4D5E=Server", "3 00E0AB123456=Lab"} << Bytes{};
     QTest::newRow("csv quoting") << QByteArray("MAC,Name,Checked\r\n"
                                                "\"001A2B3C4D5E\",\"Lab, room \"\"2\"\"\",\"1\"\r\n"
                                                "00E0AB123456 ,  \"  padded  \" , 0\r\n"
