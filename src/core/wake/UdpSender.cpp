@@ -2,6 +2,7 @@
 
 #include "InetAddr.h"
 #include "core/language/LocalMessage.h"
+#include "core/text/ShownText.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
@@ -211,7 +212,7 @@ void throwIfRefused(const QByteArray& host, const QString& reason)
     if (!reason.isNull()) {
         throw SendError(localMessage("UdpSender",
                                      QT_TRANSLATE_NOOP("UdpSender", "Unable to send to %1: %2"),
-                                     {host, reason.toLocal8Bit()}));
+                                     {escapedControls(host), reason.toLocal8Bit()}));
     }
 }
 
