@@ -44,7 +44,9 @@ QHash<QByteArray, QByteArray> namesOf(const MachineList& list)
         const MachineEntry& entry = list.entry(i);
         if (!parseMacBytes(entry.mac))
             continue;
-        names.insert(entry.mac.first(12).toUpper(), entry.name);
+        const QByteArray mac = entry.mac.first(12).toUpper();
+        if (!names.contains(mac))
+            names.insert(mac, entry.name);
     }
     return names;
 }

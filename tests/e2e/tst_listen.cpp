@@ -1,6 +1,6 @@
 // "--listen" of the real executable: packets from another run of the program
-// and from a plain socket on loopback, the lines it prints, ports it cannot
-// have, and its end.
+// and from a plain socket on loopback, the lines it prints and the names in
+// them, ports it cannot have, and its end.
 #include "ArvaleRun.h"
 #include "LoopbackNamespace.h"
 
@@ -210,6 +210,50 @@ private Q_SLOTS:
         QCOMPARE(result.exitCode, 1);
         QCOMPARE(result.standardError.count("Unable to listen on UDP port"), 2);
         QVERIFY(result.standardOutput.isEmpty());
+    }
+
+    // A MAC is named by the first entry that begins with it, as a wake
+    // sends for the first; the name's bytes are printed as they are, but for
+    // the control characters that would drive the terminal.
+    void namesFromTheList_data()
+    {
+        QTest::addColumn<Bytes>("entries");
+        QTest::addColumn<QByteArray>("shown");
+        QTest::newRow("the first entry of the MAC")
+            << Bytes{"001A2B3C4D5E=first", "001a2b3c4d5e-old=second", "001A2B3C4D5E-x=third"}
+            << QByteArray("001A2B3C4D5E \"first\"");
+        QTest::newRow("a title and a clear")
+            << Bytes{"001A2B3C4D5E=\x1b]0;owned\x07\x1b[2J\x1b[3J"}
+            << QByteArray("001A2B3C4D5E \"\\x1b]0;owned\\x07\\x1b[2J\\x1b[3J\"");
+#ifndef Q_OS_WIN
+        QTest::newRow("C1 controls in UTF-8")
+            << Bytes{"001A2B3C4D5E=a\xC2\x9B"
+                     "2J\xC2\x9D"
+                     "0;x\xC2\x9C"}
+            << QByteArray("001A2B3C4D5E \"a\\x9b2J\\x9d0;x\\x9c\"");
+        QTest::newRow("bytes UTF-8 cannot read")
+            << Bytes{"001A2B3C4D5E=\xB9\xEA\xC5\xE7 \x9B"}
+            << QByteArray("001A2B3C4D5E \"\xB9\xEA\xC5\xE7 \x9B\"");
+#endif
+        QTest::newRow("placeholders") << Bytes{"001A2B3C4D5E=%1 %2 %3 %4 %5"}
+                                      << QByteArray("001A2B3C4D5E \"%1 %2 %3 %4 %5\"");
+    }
+
+    void namesFromTheList()
+    {
+        QFETCH(Bytes, entries);
+        QFETCH(QByteArray, shown);
+        ArvaleRun listener;
+        listener.writeSettings(loopbackSettings(entries, {}));
+        const ArvaleRun::Process process = listener.start({"--listen", QByteArray::number(kPort)});
+        QVERIFY2(waitUntilListening(listener), listener.standardErrorSoFar().constData());
+        QUdpSocket socket;
+        QVERIFY(sendTo(socket, kPort, magicPacketFor("001A2B3C4D5E") + "\x1b[2J"));
+        QVERIFY(waitForLines(listener, 1));
+        stop(listener, process);
+        const Bytes lines = outputLines(listener);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines[0].endsWith(": " + shown + " password 1B-5B-32-4A"), lines[0].constData());
     }
 
     void invalidPorts_data()

@@ -2,6 +2,7 @@
 
 #include "ReceivedPacket.h"
 #include "core/language/LocalMessage.h"
+#include "core/text/ShownText.h"
 
 #include <QDateTime>
 #include <QNetworkDatagram>
@@ -48,7 +49,7 @@ void PacketListener::readPending(QUdpSocket* socket, quint16 port)
             const QByteArray mac = packet->macText();
             what = mac;
             if (const auto name = m_names.constFind(mac); name != m_names.cend())
-                what += " \"" + *name + '"';
+                what += " \"" + escapedControls(*name) + '"';
             if (!packet->password.isEmpty())
                 what = message(QT_TRANSLATE_NOOP("PacketListener", "%1 password %2"),
                                {what, packet->password.toHex('-').toUpper()});
