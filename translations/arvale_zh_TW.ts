@@ -240,6 +240,10 @@ Arvale.exe {[0123456789AA] [..]} [/WAKEUP] [/EXIT]
         <source>listening on UDP port %1 of every IPv4 address</source>
         <translation>listening on UDP port %1 of every IPv4 address</translation>
     </message>
+    <message>
+        <source>Unable to write to standard output: %1</source>
+        <translation>Unable to write to standard output: %1</translation>
+    </message>
 </context>
 <context>
     <name>MacText</name>

@@ -1,11 +1,12 @@
 // "--listen" of the real executable: packets from another run of the program
 // and from a plain socket on loopback, the lines it prints and the names in
-// them, ports it cannot have, and its end.
+// them, ports it cannot have, output that fails, and its end.
 #include "ArvaleRun.h"
 #include "LoopbackNamespace.h"
 
 #include <QFile>
 #include <QHostAddress>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 #include <QUdpSocket>
@@ -255,6 +256,65 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 1);
         QVERIFY2(lines[0].endsWith(": " + shown + " password 1B-5B-32-4A"), lines[0].constData());
     }
+
+#ifdef Q_OS_LINUX
+    // Lines nobody can read are no listening: with its standard output gone
+    // the listener says so and ends with status 1. A pipe whose reader went
+    // (`| head -n 1`) ends it at once, without another datagram; a full disk
+    // at the next line.
+    void endsWhenOutputFails_data()
+    {
+        QTest::addColumn<bool>("full");
+        QTest::addColumn<QByteArray>("reason");
+        QTest::newRow("pipe whose reader has gone") << false << QByteArray("Broken pipe");
+        QTest::newRow("full device") << true << QByteArray("No space left on device");
+    }
+
+    void endsWhenOutputFails()
+    {
+        QFETCH(bool, full);
+        QFETCH(QByteArray, reason);
+        ArvaleRun copy;
+        copy.writeSettings(loopbackSettings({"0123456789AA=Office PC"}, {}));
+        QProcess listener;
+        if (full) {
+            listener.setStandardOutputFile(QStringLiteral("/dev/full"));
+            listener.start(copy.executablePath(),
+                           {QStringLiteral("--listen"), QString::number(kPort)});
+        } else {
+            // `Arvale --listen | head -n 1`, with the listener as the process.
+            listener.start(QStringLiteral("bash"),
+                           {QStringLiteral("-c"),
+                            QStringLiteral("exec \"$0\" --listen %1 > >(head -n 1)").arg(kPort),
+                            copy.executablePath()});
+        }
+        QVERIFY2(listener.waitForStarted(), qPrintable(listener.errorString()));
+        QByteArray errors;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                errors += listener.readAllStandardError();
+                return errors.contains("listening on UDP port");
+            },
+            30000));
+        QUdpSocket socket;
+        QVERIFY(sendTo(socket, kPort, magicPacketFor("0123456789AA")));
+        const bool ended = listener.waitForFinished(30000);
+        if (!ended)
+            listener.kill();
+        errors += listener.readAllStandardError();
+        QVERIFY2(ended, errors.constData());
+        QCOMPARE(listener.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(listener.exitCode(), 1);
+        if (!full) {
+            QVERIFY(QTest::qWaitFor([&] { return listener.canReadLine(); }, 30000));
+            QVERIFY(listener.readLine().endsWith(": 0123456789AA \"Office PC\"\n"));
+        }
+        QVERIFY2(errors.contains(": Unable to write to standard output: " + reason + '\n'),
+                 errors.constData());
+        QCOMPARE(errors.count("Unable to write"), 1);
+    }
+
+#endif
 
     void invalidPorts_data()
     {

@@ -41,7 +41,7 @@ QList<quint16> PacketListener::listen(const QList<quint16>& ports)
 
 void PacketListener::readPending(QUdpSocket* socket, quint16 port)
 {
-    while (socket->hasPendingDatagrams()) {
+    while (!m_stopped && socket->hasPendingDatagrams()) {
         const QNetworkDatagram datagram = socket->receiveDatagram();
         const QByteArray data = datagram.data();
         QByteArray what;

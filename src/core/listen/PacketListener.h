@@ -24,6 +24,9 @@ public:
     // left out. Returns the ports bound.
     QList<quint16> listen(const QList<quint16>& ports);
 
+    // No line from now on; safe in a handler of received.
+    void stop() { m_stopped = true; }
+
 Q_SIGNALS:
     void bindFailed(quint16 port, const QString& reason);
     void received(const QByteArray& line);
@@ -32,4 +35,5 @@ private:
     void readPending(QUdpSocket* socket, quint16 port);
 
     QHash<QByteArray, QByteArray> m_names;
+    bool m_stopped = false;
 };
