@@ -415,6 +415,12 @@ Ticked</source>
         <source>%1 from %2:%3 to port %4: %5</source>
         <translation>%1 from %2:%3 to port %4: %5</translation>
     </message>
+    <message numerus="yes">
+        <source>%n datagram(s) lost to port %1</source>
+        <translation>
+            <numerusform>%n datagrams lost to port %1</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>Run</name>

@@ -1,6 +1,6 @@
 // "--listen" of the real executable: packets from another run of the program
 // and from a plain socket on loopback, the lines it prints and the names in
-// them, ports it cannot have, output that fails, and its end.
+// them, ports it cannot have, floods, output that fails, and its end.
 #include "ArvaleRun.h"
 #include "LoopbackNamespace.h"
 
@@ -8,11 +8,18 @@
 #include <QHostAddress>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <QUdpSocket>
 
 #ifndef Q_OS_WIN
 #include <csignal>
+#include <fcntl.h>
+#include <optional>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 using Bytes = QList<QByteArray>;
@@ -69,6 +76,66 @@ bool sendTo(QUdpSocket& socket, quint16 port, const QByteArray& datagram)
     return socket.writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost), port) ==
            datagram.size();
 }
+
+#ifdef Q_OS_LINUX
+// The magic packet of the n-th datagram of a flood: its number is its MAC.
+QByteArray numberedPacket(int n)
+{
+    return magicPacketFor(QByteArray::number(n, 16).rightJustified(12, '0'));
+}
+
+// What the kernel counts as dropped for the socket bound to the port
+// (/proc/net/udp of the test's namespace); nothing when there is none.
+std::optional<qint64> kernelDrops(quint16 port)
+{
+    QFile table(QStringLiteral("/proc/net/udp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray local = ':' + QByteArray::number(port, 16).rightJustified(4, '0').toUpper();
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 13 && fields[1].endsWith(local))
+            return fields.last().toLongLong();
+    }
+    return std::nullopt;
+}
+
+// A flood's lines read back: every datagram either printed, in the order
+// sent, or counted in a "lost" line where it is missing.
+struct FloodAccount
+{
+    qint64 printed = 0;
+    qint64 lost = 0;
+    QByteArray fault; // the first line out of place
+
+    static FloodAccount of(const Bytes& lines)
+    {
+        static const QRegularExpression lostLine(
+            QStringLiteral("^(\\d+) datagrams? lost to port 4000$"));
+        FloodAccount account;
+        qint64 next = 0;
+        for (const QByteArray& line : lines) {
+            const QRegularExpressionMatch match = lostLine.match(QString::fromLatin1(line));
+            if (match.hasMatch()) {
+                const qint64 count = match.captured(1).toLongLong();
+                account.lost += count;
+                next += count;
+                continue;
+            }
+            bool isNumber = false;
+            const qint64 n = line.mid(line.lastIndexOf(' ') + 1).toLongLong(&isNumber, 16);
+            if (!isNumber || n != next) {
+                if (account.fault.isEmpty())
+                    account.fault = "expected datagram " + QByteArray::number(next) + ": " + line;
+                next = isNumber ? n : next;
+            }
+            ++next;
+            ++account.printed;
+        }
+        return account;
+    }
+};
+#endif
 
 } // namespace
 
@@ -314,6 +381,154 @@ private Q_SLOTS:
         QCOMPARE(errors.count("Unable to write"), 1);
     }
 
+    // A flood loses nothing without a word: every datagram sent is either
+    // printed or counted in a line "N datagrams lost" that stands where they
+    // are missing. Stopped, the listener lets the kernel fill its buffer and
+    // drop the rest; running, it reads while the flood comes in.
+    void countsWhatTheKernelDrops_data()
+    {
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("while stopped") << true;
+        QTest::newRow("at full speed") << false;
+    }
+
+    void countsWhatTheKernelDrops()
+    {
+        QFETCH(bool, stopped);
+        ArvaleRun listener;
+        const ArvaleRun::Process process = listener.start({"--listen", QByteArray::number(kPort)});
+        // Whatever fails below, the listener goes on and then ends.
+        auto ended = qScopeGuard([&] {
+            ::kill(process, SIGCONT);
+            stop(listener, process);
+        });
+        QVERIFY2(waitUntilListening(listener), listener.standardErrorSoFar().constData());
+        QUdpSocket socket;
+        qint64 sent = 0;
+        if (stopped) {
+            QCOMPARE(::kill(process, SIGSTOP), 0);
+            // Until the kernel has dropped a thousand, whatever its buffer.
+            while (kernelDrops(kPort).value_or(0) < 1000 && sent < 10'000'000) {
+                for (int i = 0; i < 1000; ++i, ++sent)
+                    QVERIFY(sendTo(socket, kPort, numberedPacket(int(sent))));
+            }
+            QCOMPARE(::kill(process, SIGCONT), 0);
+        } else {
+            for (; sent < 200'000; ++sent)
+                QVERIFY(sendTo(socket, kPort, numberedPacket(int(sent))));
+        }
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const FloodAccount account = FloodAccount::of(outputLines(listener));
+                return account.printed + account.lost >= sent;
+            },
+            60000));
+        const std::optional<qint64> dropped = kernelDrops(kPort);
+        ended.dismiss();
+        stop(listener, process);
+        const FloodAccount account = FloodAccount::of(outputLines(listener));
+        QVERIFY2(account.fault.isEmpty(), account.fault.constData());
+        QCOMPARE(account.printed + account.lost, sent);
+        QCOMPARE(account.lost, dropped.value_or(-1));
+        if (stopped)
+            QVERIFY(account.lost >= 1000);
+        qInfo("%lld sent, %lld printed, %lld lost", sent, account.printed, account.lost);
+    }
+
+    // A pipe that another program made non-blocking is full, not gone, while
+    // its reader is slow: the listener waits for room, and every line arrives.
+    void waitsForAFullNonBlockingPipe()
+    {
+        ArvaleRun copy;
+        int ends[2];
+        QCOMPARE(::pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
+        const QByteArray program = QFile::encodeName(copy.executablePath());
+        const QByteArray port = QByteArray::number(kPort);
+        QByteArray listen = "--listen";
+        char* argv[] = {const_cast<char*>(program.constData()), listen.data(),
+                        const_cast<char*>(port.constData()), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        pid_t pid = -1;
+        const int spawned =
+            posix_spawn(&pid, program.constData(), &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(ends[1]);
+        QCOMPARE(spawned, 0);
+        auto ended = qScopeGuard([&] {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+            ::close(ends[0]);
+        });
+        QByteArray output;
+        const auto readAll = [&] {
+            char buffer[65536];
+            for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+                output.append(buffer, n);
+        };
+        // Listening once a datagram gives a line.
+        QUdpSocket socket;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                sendTo(socket, kPort, "hello");
+                readAll();
+                return !output.isEmpty();
+            },
+            30000));
+        // Many pipes' worth of lines, none read until the pipe is full.
+        constexpr int kSent = 5000;
+        for (int i = 0; i < kSent; ++i)
+            QVERIFY(sendTo(socket, kPort, numberedPacket(i)));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                int queued = 0;
+                return ::ioctl(ends[0], FIONREAD, &queued) == 0 && queued >= 60000;
+            },
+            30000));
+        const QByteArray last =
+            ": " + QByteArray::number(kSent - 1, 16).rightJustified(12, '0').toUpper() + '\n';
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                readAll();
+                return output.endsWith(last);
+            },
+            30000));
+        QCOMPARE(::waitpid(pid, nullptr, WNOHANG), 0);
+        Bytes numbered;
+        for (const QByteArray& line : output.split('\n')) {
+            if (!line.isEmpty() && !line.endsWith("not a magic packet (5 bytes)"))
+                numbered << line;
+        }
+        const FloodAccount account = FloodAccount::of(numbered);
+        QVERIFY2(account.fault.isEmpty(), account.fault.constData());
+        QCOMPARE(account.printed, kSent);
+        QCOMPARE(account.lost, 0);
+    }
+
+    // A flood that never lets up does not hold off the end: the signal is
+    // taken between batches of datagrams, while the queue is still full.
+    void endsDuringAFlood()
+    {
+        ArvaleRun listener;
+        const ArvaleRun::Process process = listener.start({"--listen", QByteArray::number(kPort)});
+        QVERIFY2(waitUntilListening(listener), listener.standardErrorSoFar().constData());
+        QUdpSocket socket;
+        const QByteArray packet = magicPacketFor("0123456789AA");
+        qint64 sent = 0;
+        bool ended = false;
+        for (; !ended && sent < 20'000'000; ++sent) {
+            QVERIFY(sendTo(socket, kPort, packet));
+            if (sent == 100'000)
+                QCOMPARE(::kill(process, SIGTERM), 0);
+            if (sent > 100'000 && sent % 1000 == 0)
+                ended = ::waitpid(process, nullptr, WNOHANG) == process;
+        }
+        if (!ended)
+            stop(listener, process);
+        QVERIFY2(ended, qPrintable(QStringLiteral("still running after %1 datagrams").arg(sent)));
+    }
 #endif
 
     void invalidPorts_data()

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -18,6 +19,12 @@ QString writeWhole(int fd, const QByteArray& line)
         const ssize_t n = ::write(fd, line.constData() + done, size_t(line.size() - done));
         if (n < 0 && errno == EINTR)
             continue;
+        // A pipe made non-blocking by another program is full, not failed.
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd writable = {fd, POLLOUT, 0};
+            ::poll(&writable, 1, -1);
+            continue;
+        }
         if (n < 0)
             return QString::fromLocal8Bit(std::strerror(errno));
         done += n;
