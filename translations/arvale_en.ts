@@ -18,4 +18,14 @@
         </translation>
     </message>
 </context>
+<context>
+    <name>PacketListener</name>
+    <message numerus="yes">
+        <source>%n datagram(s) lost to port %1</source>
+        <translation>
+            <numerusform>%n datagram lost to port %1</numerusform>
+            <numerusform>%n datagrams lost to port %1</numerusform>
+        </translation>
+    </message>
+</context>
 </TS>

@@ -291,6 +291,10 @@ Arvale.exe {[0123456789AA] [..]} [/WAKEUP] [/EXIT]
         <source>listening on UDP port %1 of every IPv4 address</source>
         <translation>listening on UDP port %1 of every IPv4 address</translation>
     </message>
+    <message>
+        <source>Unable to write to standard output: %1</source>
+        <translation>Unable to write to standard output: %1</translation>
+    </message>
 </context>
 <context>
     <name>MacText</name>
@@ -461,6 +465,12 @@ Ticked</source>
     <message>
         <source>%1 from %2:%3 to port %4: %5</source>
         <translation>%1 from %2:%3 to port %4: %5</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n datagram(s) lost to port %1</source>
+        <translation>
+            <numerusform>%n datagrams lost to port %1</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -5,7 +5,7 @@
 #include "core/language/Translation.h"
 #include "core/list/MachineListFile.h"
 #include "core/list/NeighbourNames.h"
-#include "core/list/ShownText.h"
+#include "core/text/ShownText.h"
 #include "core/session/AppInfo.h"
 #include "core/session/Console.h"
 #include "core/session/ListFiles.h"

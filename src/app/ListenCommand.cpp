@@ -2,6 +2,7 @@
 
 #include "EndSignals.h"
 #include "ExecutablePath.h"
+#include "OutputWatch.h"
 #include "core/language/Translation.h"
 #include "core/list/MachineList.h"
 #include "core/listen/PacketListener.h"
@@ -44,7 +45,9 @@ QHash<QByteArray, QByteArray> namesOf(const MachineList& list)
         const MachineEntry& entry = list.entry(i);
         if (!parseMacBytes(entry.mac))
             continue;
-        names.insert(entry.mac.first(12).toUpper(), entry.name);
+        const QByteArray mac = entry.mac.first(12).toUpper();
+        if (!names.contains(mac))
+            names.insert(mac, entry.name);
     }
     return names;
 }
@@ -104,6 +107,20 @@ int ListenCommand::exec()
 
     EndSignals endSignals;
     QObject::connect(&endSignals, &EndSignals::received, &application, &QCoreApplication::quit);
+    // Lines nobody can read are no listening: the end, with status 1.
+    bool outputFailed = false;
+    const auto endForOutput = [&](const QString& reason) {
+        if (outputFailed)
+            return;
+        outputFailed = true;
+        listener.stop();
+        writeConsoleLine(
+            QCoreApplication::translate("ListenCommand", "Unable to write to standard output: %1")
+                .arg(reason));
+        QCoreApplication::exit(1);
+    };
+    OutputWatch outputWatch;
+    QObject::connect(&outputWatch, &OutputWatch::gone, endForOutput);
     QObject::connect(
         &listener, &PacketListener::bindFailed, [](quint16 port, const QString& reason) {
             writeConsoleLine(
@@ -111,7 +128,11 @@ int ListenCommand::exec()
                     .arg(port)
                     .arg(reason));
         });
-    QObject::connect(&listener, &PacketListener::received, &writeOutputLine);
+    QObject::connect(&listener, &PacketListener::received, [&](const QByteArray& line) {
+        const QString failure = writeOutputLine(line);
+        if (!failure.isNull())
+            endForOutput(failure);
+    });
     const QList<quint16> bound = listener.listen(ports);
     if (bound.isEmpty())
         return 1;
@@ -124,6 +145,5 @@ int ListenCommand::exec()
                          .arg(listening.join(u", ")));
     if (EndSignals::caught())
         return 0;
-    application.exec();
-    return 0;
+    return application.exec();
 }

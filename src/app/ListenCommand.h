@@ -7,7 +7,7 @@
 // given) and prints a line on standard output for each datagram, until a
 // signal ends it. For the machine that "did not wake": it shows whether the
 // packet arrives. It reads the settings file only to name the MACs it knows,
-// and writes nothing.
+// and writes nothing. Once its lines can no longer be written, it ends.
 class ListenCommand
 {
 public:
@@ -16,8 +16,8 @@ public:
 
     ListenCommand(char* programName, const QList<QByteArray>& arguments);
 
-    // 0 once a signal ended it; 1 when the ports are no ports or none could
-    // be bound.
+    // 0 once a signal ended it; 1 when the ports are no ports, none could be
+    // bound, or standard output failed.
     int exec();
 
 private:

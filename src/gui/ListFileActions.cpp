@@ -3,7 +3,7 @@
 #include "MessageBoxes.h"
 
 #include "core/list/MachineListFile.h"
-#include "core/list/ShownText.h"
+#include "core/text/ShownText.h"
 #include "core/session/ListFiles.h"
 #include "core/session/Session.h"
 

@@ -1,17 +1,25 @@
 // "--listen" of the real executable: packets from another run of the program
-// and from a plain socket on loopback, the lines it prints, ports it cannot
-// have, and its end.
+// and from a plain socket on loopback, the lines it prints and the names in
+// them, ports it cannot have, floods, output that fails, and its end.
 #include "ArvaleRun.h"
 #include "LoopbackNamespace.h"
 
 #include <QFile>
 #include <QHostAddress>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <QUdpSocket>
 
 #ifndef Q_OS_WIN
 #include <csignal>
+#include <fcntl.h>
+#include <optional>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 using Bytes = QList<QByteArray>;
@@ -68,6 +76,66 @@ bool sendTo(QUdpSocket& socket, quint16 port, const QByteArray& datagram)
     return socket.writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost), port) ==
            datagram.size();
 }
+
+#ifdef Q_OS_LINUX
+// The magic packet of the n-th datagram of a flood: its number is its MAC.
+QByteArray numberedPacket(int n)
+{
+    return magicPacketFor(QByteArray::number(n, 16).rightJustified(12, '0'));
+}
+
+// What the kernel counts as dropped for the socket bound to the port
+// (/proc/net/udp of the test's namespace); nothing when there is none.
+std::optional<qint64> kernelDrops(quint16 port)
+{
+    QFile table(QStringLiteral("/proc/net/udp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray local = ':' + QByteArray::number(port, 16).rightJustified(4, '0').toUpper();
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 13 && fields[1].endsWith(local))
+            return fields.last().toLongLong();
+    }
+    return std::nullopt;
+}
+
+// A flood's lines read back: every datagram either printed, in the order
+// sent, or counted in a "lost" line where it is missing.
+struct FloodAccount
+{
+    qint64 printed = 0;
+    qint64 lost = 0;
+    QByteArray fault; // the first line out of place
+
+    static FloodAccount of(const Bytes& lines)
+    {
+        static const QRegularExpression lostLine(
+            QStringLiteral("^(\\d+) datagrams? lost to port 4000$"));
+        FloodAccount account;
+        qint64 next = 0;
+        for (const QByteArray& line : lines) {
+            const QRegularExpressionMatch match = lostLine.match(QString::fromLatin1(line));
+            if (match.hasMatch()) {
+                const qint64 count = match.captured(1).toLongLong();
+                account.lost += count;
+                next += count;
+                continue;
+            }
+            bool isNumber = false;
+            const qint64 n = line.mid(line.lastIndexOf(' ') + 1).toLongLong(&isNumber, 16);
+            if (!isNumber || n != next) {
+                if (account.fault.isEmpty())
+                    account.fault = "expected datagram " + QByteArray::number(next) + ": " + line;
+                next = isNumber ? n : next;
+            }
+            ++next;
+            ++account.printed;
+        }
+        return account;
+    }
+};
+#endif
 
 } // namespace
 
@@ -211,6 +279,257 @@ private Q_SLOTS:
         QCOMPARE(result.standardError.count("Unable to listen on UDP port"), 2);
         QVERIFY(result.standardOutput.isEmpty());
     }
+
+    // A MAC is named by the first entry that begins with it, as a wake
+    // sends for the first; the name's bytes are printed as they are, but for
+    // the control characters that would drive the terminal.
+    void namesFromTheList_data()
+    {
+        QTest::addColumn<Bytes>("entries");
+        QTest::addColumn<QByteArray>("shown");
+        QTest::newRow("the first entry of the MAC")
+            << Bytes{"001A2B3C4D5E=first", "001a2b3c4d5e-old=second", "001A2B3C4D5E-x=third"}
+            << QByteArray("001A2B3C4D5E \"first\"");
+        QTest::newRow("a title and a clear")
+            << Bytes{"001A2B3C4D5E=\x1b]0;owned\x07\x1b[2J\x1b[3J"}
+            << QByteArray("001A2B3C4D5E \"\\x1b]0;owned\\x07\\x1b[2J\\x1b[3J\"");
+#ifndef Q_OS_WIN
+        QTest::newRow("C1 controls in UTF-8")
+            << Bytes{"001A2B3C4D5E=a\xC2\x9B"
+                     "2J\xC2\x9D"
+                     "0;x\xC2\x9C"}
+            << QByteArray("001A2B3C4D5E \"a\\x9b2J\\x9d0;x\\x9c\"");
+        QTest::newRow("bytes UTF-8 cannot read")
+            << Bytes{"001A2B3C4D5E=\xB9\xEA\xC5\xE7 \x9B"}
+            << QByteArray("001A2B3C4D5E \"\xB9\xEA\xC5\xE7 \x9B\"");
+#endif
+        QTest::newRow("placeholders") << Bytes{"001A2B3C4D5E=%1 %2 %3 %4 %5"}
+                                      << QByteArray("001A2B3C4D5E \"%1 %2 %3 %4 %5\"");
+    }
+
+    void namesFromTheList()
+    {
+        QFETCH(Bytes, entries);
+        QFETCH(QByteArray, shown);
+        ArvaleRun listener;
+        listener.writeSettings(loopbackSettings(entries, {}));
+        const ArvaleRun::Process process = listener.start({"--listen", QByteArray::number(kPort)});
+        QVERIFY2(waitUntilListening(listener), listener.standardErrorSoFar().constData());
+        QUdpSocket socket;
+        QVERIFY(sendTo(socket, kPort, magicPacketFor("001A2B3C4D5E") + "\x1b[2J"));
+        QVERIFY(waitForLines(listener, 1));
+        stop(listener, process);
+        const Bytes lines = outputLines(listener);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines[0].endsWith(": " + shown + " password 1B-5B-32-4A"), lines[0].constData());
+    }
+
+#ifdef Q_OS_LINUX
+    // Lines nobody can read are no listening: with its standard output gone
+    // the listener says so and ends with status 1. A pipe whose reader went
+    // (`| head -n 1`) ends it at once, without another datagram; a full disk
+    // at the next line.
+    void endsWhenOutputFails_data()
+    {
+        QTest::addColumn<bool>("full");
+        QTest::addColumn<QByteArray>("reason");
+        QTest::newRow("pipe whose reader has gone") << false << QByteArray("Broken pipe");
+        QTest::newRow("full device") << true << QByteArray("No space left on device");
+    }
+
+    void endsWhenOutputFails()
+    {
+        QFETCH(bool, full);
+        QFETCH(QByteArray, reason);
+        ArvaleRun copy;
+        copy.writeSettings(loopbackSettings({"0123456789AA=Office PC"}, {}));
+        QProcess listener;
+        if (full) {
+            listener.setStandardOutputFile(QStringLiteral("/dev/full"));
+            listener.start(copy.executablePath(),
+                           {QStringLiteral("--listen"), QString::number(kPort)});
+        } else {
+            // `Arvale --listen | head -n 1`, with the listener as the process.
+            listener.start(QStringLiteral("bash"),
+                           {QStringLiteral("-c"),
+                            QStringLiteral("exec \"$0\" --listen %1 > >(head -n 1)").arg(kPort),
+                            copy.executablePath()});
+        }
+        QVERIFY2(listener.waitForStarted(), qPrintable(listener.errorString()));
+        QByteArray errors;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                errors += listener.readAllStandardError();
+                return errors.contains("listening on UDP port");
+            },
+            30000));
+        QUdpSocket socket;
+        QVERIFY(sendTo(socket, kPort, magicPacketFor("0123456789AA")));
+        const bool ended = listener.waitForFinished(30000);
+        if (!ended)
+            listener.kill();
+        errors += listener.readAllStandardError();
+        QVERIFY2(ended, errors.constData());
+        QCOMPARE(listener.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(listener.exitCode(), 1);
+        if (!full) {
+            QVERIFY(QTest::qWaitFor([&] { return listener.canReadLine(); }, 30000));
+            QVERIFY(listener.readLine().endsWith(": 0123456789AA \"Office PC\"\n"));
+        }
+        QVERIFY2(errors.contains(": Unable to write to standard output: " + reason + '\n'),
+                 errors.constData());
+        QCOMPARE(errors.count("Unable to write"), 1);
+    }
+
+    // A flood loses nothing without a word: every datagram sent is either
+    // printed or counted in a line "N datagrams lost" that stands where they
+    // are missing. Stopped, the listener lets the kernel fill its buffer and
+    // drop the rest; running, it reads while the flood comes in.
+    void countsWhatTheKernelDrops_data()
+    {
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("while stopped") << true;
+        QTest::newRow("at full speed") << false;
+    }
+
+    void countsWhatTheKernelDrops()
+    {
+        QFETCH(bool, stopped);
+        ArvaleRun listener;
+        const ArvaleRun::Process process = listener.start({"--listen", QByteArray::number(kPort)});
+        // Whatever fails below, the listener goes on and then ends.
+        auto ended = qScopeGuard([&] {
+            ::kill(process, SIGCONT);
+            stop(listener, process);
+        });
+        QVERIFY2(waitUntilListening(listener), listener.standardErrorSoFar().constData());
+        QUdpSocket socket;
+        qint64 sent = 0;
+        if (stopped) {
+            QCOMPARE(::kill(process, SIGSTOP), 0);
+            // Until the kernel has dropped a thousand, whatever its buffer.
+            while (kernelDrops(kPort).value_or(0) < 1000 && sent < 10'000'000) {
+                for (int i = 0; i < 1000; ++i, ++sent)
+                    QVERIFY(sendTo(socket, kPort, numberedPacket(int(sent))));
+            }
+            QCOMPARE(::kill(process, SIGCONT), 0);
+        } else {
+            for (; sent < 200'000; ++sent)
+                QVERIFY(sendTo(socket, kPort, numberedPacket(int(sent))));
+        }
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const FloodAccount account = FloodAccount::of(outputLines(listener));
+                return account.printed + account.lost >= sent;
+            },
+            60000));
+        const std::optional<qint64> dropped = kernelDrops(kPort);
+        ended.dismiss();
+        stop(listener, process);
+        const FloodAccount account = FloodAccount::of(outputLines(listener));
+        QVERIFY2(account.fault.isEmpty(), account.fault.constData());
+        QCOMPARE(account.printed + account.lost, sent);
+        QCOMPARE(account.lost, dropped.value_or(-1));
+        if (stopped)
+            QVERIFY(account.lost >= 1000);
+        qInfo("%lld sent, %lld printed, %lld lost", sent, account.printed, account.lost);
+    }
+
+    // A pipe that another program made non-blocking is full, not gone, while
+    // its reader is slow: the listener waits for room, and every line arrives.
+    void waitsForAFullNonBlockingPipe()
+    {
+        ArvaleRun copy;
+        int ends[2];
+        QCOMPARE(::pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
+        const QByteArray program = QFile::encodeName(copy.executablePath());
+        const QByteArray port = QByteArray::number(kPort);
+        QByteArray listen = "--listen";
+        char* argv[] = {const_cast<char*>(program.constData()), listen.data(),
+                        const_cast<char*>(port.constData()), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        pid_t pid = -1;
+        const int spawned =
+            posix_spawn(&pid, program.constData(), &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(ends[1]);
+        QCOMPARE(spawned, 0);
+        auto ended = qScopeGuard([&] {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+            ::close(ends[0]);
+        });
+        QByteArray output;
+        const auto readAll = [&] {
+            char buffer[65536];
+            for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+                output.append(buffer, n);
+        };
+        // Listening once a datagram gives a line.
+        QUdpSocket socket;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                sendTo(socket, kPort, "hello");
+                readAll();
+                return !output.isEmpty();
+            },
+            30000));
+        // Many pipes' worth of lines, none read until the pipe is full.
+        constexpr int kSent = 5000;
+        for (int i = 0; i < kSent; ++i)
+            QVERIFY(sendTo(socket, kPort, numberedPacket(i)));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                int queued = 0;
+                return ::ioctl(ends[0], FIONREAD, &queued) == 0 && queued >= 60000;
+            },
+            30000));
+        const QByteArray last =
+            ": " + QByteArray::number(kSent - 1, 16).rightJustified(12, '0').toUpper() + '\n';
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                readAll();
+                return output.endsWith(last);
+            },
+            30000));
+        QCOMPARE(::waitpid(pid, nullptr, WNOHANG), 0);
+        Bytes numbered;
+        for (const QByteArray& line : output.split('\n')) {
+            if (!line.isEmpty() && !line.endsWith("not a magic packet (5 bytes)"))
+                numbered << line;
+        }
+        const FloodAccount account = FloodAccount::of(numbered);
+        QVERIFY2(account.fault.isEmpty(), account.fault.constData());
+        QCOMPARE(account.printed, kSent);
+        QCOMPARE(account.lost, 0);
+    }
+
+    // A flood that never lets up does not hold off the end: the signal is
+    // taken between batches of datagrams, while the queue is still full.
+    void endsDuringAFlood()
+    {
+        ArvaleRun listener;
+        const ArvaleRun::Process process = listener.start({"--listen", QByteArray::number(kPort)});
+        QVERIFY2(waitUntilListening(listener), listener.standardErrorSoFar().constData());
+        QUdpSocket socket;
+        const QByteArray packet = magicPacketFor("0123456789AA");
+        qint64 sent = 0;
+        bool ended = false;
+        for (; !ended && sent < 20'000'000; ++sent) {
+            QVERIFY(sendTo(socket, kPort, packet));
+            if (sent == 100'000)
+                QCOMPARE(::kill(process, SIGTERM), 0);
+            if (sent > 100'000 && sent % 1000 == 0)
+                ended = ::waitpid(process, nullptr, WNOHANG) == process;
+        }
+        if (!ended)
+            stop(listener, process);
+        QVERIFY2(ended, qPrintable(QStringLiteral("still running after %1 datagrams").arg(sent)));
+    }
+#endif
 
     void invalidPorts_data()
     {

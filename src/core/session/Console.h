@@ -9,8 +9,9 @@
 void writeConsoleLine(const QString& text);
 
 // One line of the program's own output on standard output, dropped as above
-// when it cannot be written.
-void writeOutputLine(const QByteArray& line);
+// when it cannot be written; the answer is then the system's reason, and a
+// null text when the line was written.
+QString writeOutputLine(const QByteArray& line);
 
 // The application title: the executable's file name cut before its first
 // '.', every character after the first in lower case. Kept as Qt's

@@ -3,11 +3,14 @@
 #include <QByteArray>
 
 #include <cerrno>
+#include <cstring>
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
 
-void writeWhole(int fd, const QByteArray& line)
+// The system's reason when the line could not be written whole.
+QString writeWhole(int fd, const QByteArray& line)
 {
     // One write for the whole line, so that lines of concurrent runs never
     // interleave; no stdio buffer holds a line back.
@@ -16,10 +19,17 @@ void writeWhole(int fd, const QByteArray& line)
         const ssize_t n = ::write(fd, line.constData() + done, size_t(line.size() - done));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
-            return;
+        // A pipe made non-blocking by another program is full, not failed.
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd writable = {fd, POLLOUT, 0};
+            ::poll(&writable, 1, -1);
+            continue;
+        }
+        if (n < 0)
+            return QString::fromLocal8Bit(std::strerror(errno));
         done += n;
     }
+    return QString();
 }
 
 } // namespace
@@ -30,7 +40,7 @@ void writeConsoleLine(const QString& text)
                (applicationTitle() + QStringLiteral(": ") + text).toLocal8Bit() + '\n');
 }
 
-void writeOutputLine(const QByteArray& line)
+QString writeOutputLine(const QByteArray& line)
 {
-    writeWhole(STDOUT_FILENO, line + '\n');
+    return writeWhole(STDOUT_FILENO, line + '\n');
 }

@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 void writeConsoleLine(const QString& text)
 {
@@ -11,9 +13,16 @@ void writeConsoleLine(const QString& text)
     std::fflush(stderr);
 }
 
-void writeOutputLine(const QByteArray& line)
+QString writeOutputLine(const QByteArray& line)
 {
     const QByteArray whole = line + '\n';
-    std::fwrite(whole.constData(), 1, size_t(whole.size()), stdout);
-    std::fflush(stdout);
+    errno = 0;
+    const bool written =
+        std::fwrite(whole.constData(), 1, size_t(whole.size()), stdout) == size_t(whole.size());
+    if (std::fflush(stdout) == 0 && written)
+        return QString();
+    // The C library's reason: a pipe without reader is EPIPE, a full disk ENOSPC.
+    const int error = errno != 0 ? errno : EIO;
+    std::clearerr(stdout);
+    return QString::fromLocal8Bit(std::strerror(error));
 }

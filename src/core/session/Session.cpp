@@ -5,6 +5,7 @@
 #include "core/language/LocalMessage.h"
 #include "core/probe/MachineProbe.h"
 #include "core/settings/SettingsLocation.h"
+#include "core/text/ShownText.h"
 #include "core/wake/MacText.h"
 #include "core/wake/UdpSender.h"
 #include "core/wake/Wake.h"
@@ -316,11 +317,13 @@ bool Session::waitForWokenMachines(int seconds)
     if (isInterrupted())
         return false;
     for (const WokenMachine& machine : waiting) {
-        writeConsoleLine(tr("%1 \"%2\" at %3 did not answer within %4 s")
-                             .arg(QString::fromLocal8Bit(machine.mac),
-                                  QString::fromLocal8Bit(machine.name),
-                                  QString::fromLocal8Bit(machineAddress(machine.mac)))
-                             .arg(seconds));
+        // In one step: a "%4" in a name stays as it is.
+        writeConsoleLine(
+            tr("%1 \"%2\" at %3 did not answer within %4 s")
+                .arg(escapedControls(QString::fromLocal8Bit(machine.mac)),
+                     escapedControls(QString::fromLocal8Bit(machine.name)),
+                     escapedControls(QString::fromLocal8Bit(machineAddress(machine.mac))),
+                     QString::number(seconds)));
     }
     if (!waiting.isEmpty())
         m_someDidNotAnswer = true;

@@ -5,6 +5,7 @@
 #include "core/language/LocalMessage.h"
 #include "core/list/MachineList.h"
 #include "core/list/MachineOptions.h"
+#include "core/text/ShownText.h"
 
 #include <stdexcept>
 
@@ -56,7 +57,8 @@ int readBoundedInteger(const ProfileFile& file, const QByteArray& section, const
             "Settings",
             QT_TRANSLATE_NOOP("Settings",
                               "Invalid value \"%1\" of %2 in [%3]: not a number from %4 to %5"),
-            {text, key, section, QByteArray::number(low), QByteArray::number(high)}));
+            {escapedControls(text), key, section, QByteArray::number(low),
+             QByteArray::number(high)}));
     }
     return value;
 }

@@ -2,6 +2,7 @@
 
 #include "core/HexDigit.h"
 #include "core/language/LocalMessage.h"
+#include "core/text/ShownText.h"
 
 #include <QString>
 #include <cstring>
@@ -13,28 +14,12 @@ namespace {
 constexpr int kMacTextLength = 12;
 
 // A text from a hand-edited file may be long or hold control bytes: show its
-// start, as the list shows it, with control characters escaped.
+// start, as a report shows it.
 std::string quotedForMessage(const QByteArray& text)
 {
-    constexpr qsizetype kShown = 40;
-    const QString decoded = QString::fromLocal8Bit(text);
-    QString shown;
-    qsizetype i = 0;
-    for (; i < decoded.size() && i < kShown; ++i) {
-        const QChar c = decoded.at(i);
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-        else
-            shown += c;
-    }
-    if (i < decoded.size()) {
-        if (shown.back().isHighSurrogate())
-            shown.chop(1);
-        shown += QStringLiteral("...");
-    }
     // Built in place: GCC 12 warns of an overlap that cannot happen in "\"" + text.
     std::string quoted(1, '"');
-    quoted += shown.toLocal8Bit().toStdString();
+    quoted += shownText(QString::fromLocal8Bit(text)).toLocal8Bit().toStdString();
     quoted += '"';
     return quoted;
 }

@@ -3,6 +3,7 @@
 #include "HostText.h"
 #include "InetAddr.h"
 #include "core/language/LocalMessage.h"
+#include "core/text/ShownText.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
@@ -198,7 +199,7 @@ void throwIfRefused(const QByteArray& host, const QString& reason)
     if (!reason.isNull()) {
         throw SendError(localMessage("UdpSender",
                                      QT_TRANSLATE_NOOP("UdpSender", "Unable to send to %1: %2"),
-                                     {host, reason.toLocal8Bit()}));
+                                     {escapedControls(host), reason.toLocal8Bit()}));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "core/language/LocalMessage.h"
 #include "core/list/MachineEntry.h"
 #include "core/list/MachineOptions.h"
+#include "core/text/ShownText.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ WakeTarget wakeTargetOf(const MachineOptions& options, const MachineEntry& entry
                     "WakeTarget",
                     QT_TRANSLATE_NOOP("WakeTarget",
                                       "The port \"%1\" of \"%2\" is not a number from 1 to 65535"),
-                    {text->toByteArray(), entry.text()}));
+                    {escapedControls(*text), escapedControls(entry.text())}));
             }
             target.port = *port;
         }
@@ -135,7 +136,7 @@ WakeTarget wakeTargetOf(const MachineOptions& options, const MachineEntry& entry
                     "WakeTarget",
                     QT_TRANSLATE_NOOP("WakeTarget",
                                       "The SecureOn password of \"%1\" is not in a valid form"),
-                    {entry.text()}));
+                    {escapedControls(entry.text())}));
             }
             target.password = *password;
         }
