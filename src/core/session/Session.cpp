@@ -14,6 +14,7 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QHostAddress>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <algorithm>
@@ -178,6 +179,13 @@ bool Session::pauseBetweenRounds()
 void Session::removeEntry(int index)
 {
     const QByteArray key = m_machines.entry(index).mac;
+    if (m_saving) {
+        // The save's lock is this process's own: the keys go once it is done.
+        m_removedWhileSaving.append(key);
+        m_options.removeMachine(key);
+        m_machines.removeEntry(index);
+        return;
+    }
     try {
         removeSavedEntry(m_settingsPath, key);
     } catch (...) {
@@ -214,11 +222,32 @@ bool Session::isInterrupted() const
 
 void Session::save(Events events)
 {
+    // A save's event passes can ask for another (an import, a deletion, the
+    // session manager). Its lock is this process's own, so a second save would
+    // wait for it in vain and then blame "another process": the save in
+    // progress writes once more instead, when it is done.
+    if (m_saving) {
+        m_saveAgain = true;
+        return;
+    }
+    m_saving = true;
+    const auto saved = qScopeGuard([this] {
+        m_saving = false;
+        m_saveAgain = false;
+    });
     EventPass pass;
     if (events == Events::Pass)
         pass = [this] { eventPass(); };
-    makeSettingsFolder(m_settingsPath);
-    saveSettings(m_settingsPath, m_last, m_machines, m_options, pass, &m_fileBytes);
+    do {
+        m_saveAgain = false;
+        makeSettingsFolder(m_settingsPath);
+        saveSettings(m_settingsPath, m_last, m_machines, m_options, pass, &m_fileBytes);
+    } while (m_saveAgain);
+    m_saving = false;
+    while (!m_removedWhileSaving.isEmpty()) {
+        removeSavedEntry(m_settingsPath, m_removedWhileSaving.constFirst());
+        m_removedWhileSaving.removeFirst();
+    }
 }
 
 void Session::eventPass()

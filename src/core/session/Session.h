@@ -148,4 +148,8 @@ private:
     QList<WokenMachine> m_woken;
     QSet<QByteArray> m_wokenKeys; // their MAC parts in upper case
     bool m_someDidNotAnswer = false;
+    // A save is in progress; what its event passes asked for meanwhile.
+    bool m_saving = false;
+    bool m_saveAgain = false;
+    QList<QByteArray> m_removedWhileSaving;
 };

@@ -240,6 +240,55 @@ private Q_SLOTS:
                          "Top=30\r\nLeft=40\r\nName=Lab 2\r\nMac=00E0AB123456\r\n"));
     }
 
+    // A long save lets events run, and a handler there may save or delete
+    // (an import, the delete button). The lock is this process's own: what
+    // they ask for is done once the save is, never refused as "locked by
+    // another process".
+    void askedForDuringASave_data()
+    {
+        QTest::addColumn<bool>("deletion");
+        QTest::newRow("another save") << false;
+        QTest::newRow("a deletion") << true;
+    }
+
+    void askedForDuringASave()
+    {
+        QFETCH(bool, deletion);
+        Bytes entries = kEntries;
+        for (int i = 0; i < 50000; ++i)
+            entries << QByteArray::number(0xAA0000000000LL + i, 16).toUpper() + "=pc";
+        Folder folder(loopbackSettings(entries, kChecks) +
+                      "[HostList]\r\n002222222222=127.0.0.9\r\n");
+        Session session;
+        session.start(folder.executable(), {});
+        bool ran = false;
+        QString error;
+        QTimer::singleShot(0, &session, [&] {
+            ran = true;
+            try {
+                if (deletion) {
+                    session.removeEntry(1);
+                } else {
+                    session.machines().appendEntry({"00E0AB123456", "Late"});
+                    session.save();
+                }
+            } catch (const std::exception& e) {
+                error = QString::fromLocal8Bit(e.what());
+            }
+        });
+        session.save();
+        QVERIFY(ran);
+        QCOMPARE(error, QString());
+        const QByteArray saved = folder.settings();
+        if (deletion) {
+            QVERIFY(!saved.contains("002222222222"));
+            QVERIFY(saved.contains("001111111111=One") && saved.contains("003333333333=1"));
+        } else {
+            QVERIFY(saved.contains("\r\n00E0AB123456=Late\r\n"));
+            QVERIFY(saved.contains("\r\n00E0AB123456=0\r\n"));
+        }
+    }
+
     // The user asked for the entry to go: it leaves the list even when the
     // file cannot be written, and the failure is reported.
     void removalThatCannotBeWritten()
