@@ -11,30 +11,19 @@
 #include "core/settings/Settings.h"
 #include "core/settings/SettingsLocation.h"
 #include "core/wake/MacText.h"
+#include "core/wake/WakeTarget.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QStringList>
 
-#include <algorithm>
 #include <exception>
 #include <optional>
 
 namespace {
 
 const QList<quint16> kDefaultPorts = {7, 9, 80};
-
-std::optional<quint16> portOf(const QByteArray& text)
-{
-    if (text.isEmpty() || text.size() > 5 ||
-        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    const int port = text.toInt();
-    if (port < 1 || port > 65535)
-        return std::nullopt;
-    return quint16(port);
-}
 
 // The names of the list by MAC; the first entry of a MAC names it, as the
 // first is the one a wake sends for.
@@ -81,7 +70,7 @@ int ListenCommand::exec()
 
     QList<quint16> ports;
     for (const QByteArray& argument : m_arguments) {
-        const std::optional<quint16> port = portOf(argument);
+        const std::optional<quint16> port = parseWakePort(argument);
         if (!port) {
             writeConsoleLine(QCoreApplication::translate("ListenCommand", "Invalid port \"%1\"")
                                  .arg(QString::fromLocal8Bit(argument)));

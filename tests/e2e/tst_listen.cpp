@@ -207,6 +207,23 @@ private Q_SLOTS:
 #endif
     }
 
+    // A port is read as [PortList] reads it: leading zeros are no digits.
+    void portWithLeadingZeros()
+    {
+        ArvaleRun listener;
+        const ArvaleRun::Process process =
+            listener.start({"--listen", "00000" + QByteArray::number(kPort)});
+        QVERIFY2(waitUntilListening(listener), listener.standardErrorSoFar().constData());
+        QUdpSocket socket;
+        QVERIFY(socket.bind(QHostAddress(QHostAddress::LocalHost), 0));
+        QVERIFY(sendTo(socket, kPort, magicPacketFor("0123456789AA")));
+        QVERIFY(waitForLines(listener, 1));
+        stop(listener, process);
+        const Bytes lines = outputLines(listener);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines[0].endsWith(" to port 4000: 0123456789AA"), lines[0].constData());
+    }
+
     // Without ports it listens on 7, 9 and 80.
     void defaultPorts()
     {
