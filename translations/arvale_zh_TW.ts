@@ -353,6 +353,14 @@ Arvale.exe {[0123456789AA] [..]} [/WAKEUP] [/EXIT]
         <source>The password is not in a valid form!</source>
         <translation>密碼格式錯誤！</translation>
     </message>
+    <message>
+        <source>The broadcast IP is neither an address nor a host name!</source>
+        <translation>廣播IP 不是位址也不是主機名稱！</translation>
+    </message>
+    <message>
+        <source>The computer IP is neither an address nor a host name!</source>
+        <translation>電腦IP 不是位址也不是主機名稱！</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>

@@ -3,6 +3,7 @@
 #include "MessageBoxes.h"
 
 #include "core/list/MachineEntry.h"
+#include "core/wake/HostText.h"
 #include "core/wake/WakeTarget.h"
 
 #include <QDialogButtonBox>
@@ -91,6 +92,14 @@ MachinePropertiesDialog::Values MachinePropertiesDialog::values() const
 void MachinePropertiesDialog::accept()
 {
     const Values typed = values();
+    const Values& opened = openedValues();
+    // What no wake or round could use is refused as it is typed; a text the
+    // file already held is the user's own to keep.
+    if (typed.host != opened.host && !typed.host.isEmpty() && !isWakeHostText(typed.host)) {
+        MessageBoxes::message(tr("The broadcast IP is neither an address nor a host name!"));
+        m_host->setFocus();
+        return;
+    }
     if (!typed.port.isEmpty() && !parseWakePort(typed.port)) {
         MessageBoxes::message(tr("The port must be 1 to 65535!"));
         m_port->setFocus();
@@ -99,6 +108,11 @@ void MachinePropertiesDialog::accept()
     if (!typed.password.isEmpty() && !parseSecureOnPassword(typed.password)) {
         MessageBoxes::message(tr("The password is not in a valid form!"));
         m_password->setFocus();
+        return;
+    }
+    if (typed.ip != opened.ip && !typed.ip.isEmpty() && !isMachineAddressText(typed.ip)) {
+        MessageBoxes::message(tr("The computer IP is neither an address nor a host name!"));
+        m_ip->setFocus();
         return;
     }
     QDialog::accept();

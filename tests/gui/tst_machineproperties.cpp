@@ -281,7 +281,7 @@ private Q_SLOTS:
     }
 
     // The file's read drops one pair of matching quotes; what the window's
-    // add and the dialog store in quotes still comes back with them.
+    // add stores in quotes (the entry, the name box) still comes back with them.
     void quotedTextsComeBackWhole()
     {
         QByteArray saved;
@@ -292,11 +292,6 @@ private Q_SLOTS:
             w.edName()->setText(QStringLiteral("\"Lab 3\""));
             QTest::mouseClick(w.btInsert(), Qt::LeftButton);
             QCOMPARE(w.machines().entryCount(), 3);
-            MachinePropertiesDialog* dialog = w.openProperties(2);
-            QVERIFY(dialog);
-            field(dialog, "edIp")->setText(QStringLiteral("'lab3'"));
-            press(dialog, QDialogButtonBox::Ok);
-            QVERIFY(!shownDialog(w));
             QCOMPARE(w.destroy(), 0);
             saved = w.readSettings();
         }
@@ -304,10 +299,6 @@ private Q_SLOTS:
         QVERIFY(w.show());
         QCOMPARE(w.machines().entry(2).text(), QByteArray("0A0B0C0D0E0F=\"Lab 3\""));
         QCOMPARE(w.edName()->text(), QStringLiteral("\"Lab 3\""));
-        MachinePropertiesDialog* dialog = w.openProperties(2);
-        QVERIFY(dialog);
-        QCOMPARE(field(dialog, "edIp")->text(), QStringLiteral("'lab3'"));
-        press(dialog, QDialogButtonBox::Cancel);
     }
 
     // Leading zeros are no digits of the number: shown, kept and typed.
@@ -424,30 +415,53 @@ private Q_SLOTS:
 
     void okRefusesWhatCannotBeSent_data()
     {
+        QTest::addColumn<QString>("host");
         QTest::addColumn<QString>("port");
         QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("ip");
         QTest::addColumn<QString>("message");
+        const QString host = QStringLiteral("127.0.0.2");
         const QString badPort = QStringLiteral("連接埠須為 1 到 65535！");
         const QString badPassword = QStringLiteral("密碼格式錯誤！");
-        QTest::newRow("port 0") << "0"
+        const QString badHost = QStringLiteral("廣播IP 不是位址也不是主機名稱！");
+        const QString badIp = QStringLiteral("電腦IP 不是位址也不是主機名稱！");
+        QTest::newRow("port 0") << host << "0"
+                                << ""
                                 << "" << badPort;
-        QTest::newRow("port 65536") << "65536"
+        QTest::newRow("port 65536") << host << "65536"
+                                    << ""
                                     << "" << badPort;
-        QTest::newRow("password of 5 bytes") << ""
-                                             << "A1B2C3D4E5" << badPassword;
-        QTest::newRow("password of mixed separators") << "9"
-                                                      << "A1:B2-C3:D4:E5:F6" << badPassword;
+        QTest::newRow("password of 5 bytes") << host << ""
+                                             << "A1B2C3D4E5"
+                                             << "" << badPassword;
+        QTest::newRow("password of mixed separators") << host << "9"
+                                                      << "A1:B2-C3:D4:E5:F6"
+                                                      << "" << badPassword;
+        QTest::newRow("host with a blank") << "office pc"
+                                           << ""
+                                           << ""
+                                           << "" << badHost;
+        QTest::newRow("host 0.0.0.0") << "0.0.0.0"
+                                      << ""
+                                      << ""
+                                      << "" << badHost;
+        QTest::newRow("machine IP with a '!'") << host << ""
+                                               << ""
+                                               << "lab!" << badIp;
     }
     void okRefusesWhatCannotBeSent()
     {
+        QFETCH(QString, host);
         QFETCH(QString, port);
         QFETCH(QString, password);
+        QFETCH(QString, ip);
         QFETCH(QString, message);
         MainWindowFixture w(loopbackSettings(kTwo));
         QVERIFY(w.show());
         MachinePropertiesDialog* dialog = w.openProperties(0);
         QVERIFY(dialog);
-        fill(dialog, QStringLiteral("127.0.0.2"), port, password);
+        fill(dialog, host, port, password);
+        field(dialog, "edIp")->setText(ip);
         press(dialog, QDialogButtonBox::Ok);
         QCOMPARE(MessageBoxes::history().size(), 1);
         QCOMPARE(MessageBoxes::history().first().text, message);
@@ -455,6 +469,22 @@ private Q_SLOTS:
         QCOMPARE(shownDialog(w), dialog);
         QVERIFY(!w.session().machineOptions().has(MachineOption::Host));
         press(dialog, QDialogButtonBox::Cancel);
+    }
+
+    // A text the file held is the user's own: unedited, it never stops an OK.
+    void okKeepsAnOddTextOfTheFile()
+    {
+        MainWindowFixture w(loopbackSettings(kTwo) + crlf({"[HostList]", "001A2B3C4D5E=odd host"}));
+        QVERIFY(w.show());
+        MachinePropertiesDialog* dialog = w.openProperties(0);
+        QVERIFY(dialog);
+        field(dialog, "edPort")->setText(QStringLiteral("9"));
+        press(dialog, QDialogButtonBox::Ok);
+        QVERIFY(MessageBoxes::history().isEmpty());
+        QVERIFY(!shownDialog(w));
+        const MachineOptions& options = w.session().machineOptions();
+        QCOMPARE(options.value(MachineOption::Host, "001A2B3C4D5E"), QByteArray("odd host"));
+        QCOMPARE(options.value(MachineOption::Port, "001A2B3C4D5E"), QByteArray("9"));
     }
 
     void deleteRemovesEveryKeyAtOnce()
