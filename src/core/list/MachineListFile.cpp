@@ -1,6 +1,6 @@
 #include "MachineListFile.h"
 
-#include "core/HexDigit.h"
+#include "core/text/HexDigit.h"
 
 #include <QList>
 

@@ -3,7 +3,7 @@
 #include "LocalText.h"
 #include "MachineList.h"
 #include "MachineOptions.h"
-#include "core/HexDigit.h"
+#include "core/text/HexDigit.h"
 #include "core/settings/ProfileLines.h"
 
 #include <QSet>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NameIndex.h"
+#include "core/text/NameIndex.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,6 +1,6 @@
 #include "InetAddr.h"
 
-#include "core/HexDigit.h"
+#include "core/text/HexDigit.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "MacText.h"
 
-#include "core/HexDigit.h"
+#include "core/text/HexDigit.h"
 #include "core/language/LocalMessage.h"
 #include "core/text/ShownText.h"
 

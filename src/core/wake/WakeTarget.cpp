@@ -1,7 +1,7 @@
 #include "WakeTarget.h"
 
 #include "SendError.h"
-#include "core/HexDigit.h"
+#include "core/text/HexDigit.h"
 #include "core/language/LocalMessage.h"
 #include "core/list/MachineEntry.h"
 #include "core/list/MachineOptions.h"
