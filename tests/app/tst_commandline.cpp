@@ -1,5 +1,4 @@
 #include "app/CommandLine.h"
-#include "core/session/CommandLine.h"
 
 #include <QTest>
 
@@ -10,8 +9,6 @@ class TestCommandLine : public QObject
 private Q_SLOTS:
     void cut_data();
     void cut();
-    void upperAscii_data();
-    void upperAscii();
 };
 
 void TestCommandLine::cut_data()
@@ -58,32 +55,6 @@ void TestCommandLine::cut()
     QFETCH(QByteArray, commandLine);
     QFETCH(QByteArrayList, arguments);
     QCOMPARE(cutCommandLine(commandLine), arguments);
-}
-
-void TestCommandLine::upperAscii_data()
-{
-    QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<QByteArray>("upper");
-
-    QTest::newRow("letters") << QByteArrayLiteral("azAZ09") << QByteArrayLiteral("AZAZ09");
-    QTest::newRow("switch") << QByteArrayLiteral("/wakeup") << QByteArrayLiteral("/WAKEUP");
-    QTest::newRow("neighbours of a-z") << QByteArrayLiteral("`{@[") << QByteArrayLiteral("`{@[");
-    QTest::newRow("Latin-1 letters unchanged")
-        << QByteArrayLiteral("\xE0\xE9\xFF") << QByteArrayLiteral("\xE0\xE9\xFF");
-    QTest::newRow("UTF-8 unchanged")
-        << QByteArrayLiteral("\xC3\xA9") << QByteArrayLiteral("\xC3\xA9");
-    // No double-byte awareness: a Big5 trailing byte in a-z changes too.
-    QTest::newRow("Big5 trailing byte")
-        << QByteArrayLiteral("\xA4\x61") << QByteArrayLiteral("\xA4\x41");
-    QTest::newRow("NUL kept") << QByteArray("a\0b", 3) << QByteArray("A\0B", 3);
-    QTest::newRow("empty") << QByteArray() << QByteArray();
-}
-
-void TestCommandLine::upperAscii()
-{
-    QFETCH(QByteArray, text);
-    QFETCH(QByteArray, upper);
-    QCOMPARE(::upperAscii(text), upper);
 }
 
 QTEST_APPLESS_MAIN(TestCommandLine)

@@ -1,6 +1,8 @@
 #include "MachineListFile.h"
 
+#include "core/text/AsciiText.h"
 #include "core/text/HexDigit.h"
+#include "core/text/LineReader.h"
 
 #include <QList>
 
@@ -8,23 +10,9 @@
 
 namespace {
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
 bool isLineEnd(char c)
 {
     return c == '\r' || c == '\n';
-}
-
-QByteArrayView trimmed(QByteArrayView text)
-{
-    while (!text.isEmpty() && isBlank(text.front()))
-        text = text.sliced(1);
-    while (!text.isEmpty() && isBlank(text.back()))
-        text.chop(1);
-    return text;
 }
 
 bool sameLetters(QByteArrayView text, QByteArrayView upper)
@@ -45,46 +33,6 @@ QByteArrayView withoutByteOrderMark(QByteArrayView bytes)
 {
     return bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes;
 }
-
-// Physical lines, each ending at CR LF, LF or CR alone.
-class LineReader
-{
-public:
-    explicit LineReader(QByteArrayView bytes) : m_bytes(bytes) {}
-
-    bool next(QByteArrayView& line)
-    {
-        if (m_pos >= m_bytes.size())
-            return false;
-        qsizetype end = m_pos;
-        while (end < m_bytes.size() && !isLineEnd(m_bytes.at(end)))
-            ++end;
-        line = m_bytes.sliced(m_pos, end - m_pos);
-        m_pos = end;
-        skipLineEnd(m_bytes, m_pos);
-        ++m_number;
-        return true;
-    }
-    int number() const { return m_number; }
-    qsizetype position() const { return m_pos; }
-
-    static void skipLineEnd(QByteArrayView bytes, qsizetype& pos)
-    {
-        if (pos < bytes.size() && bytes.at(pos) == '\r')
-            ++pos;
-        else if (pos < bytes.size() && bytes.at(pos) == '\n')
-            ++pos;
-        else
-            return;
-        if (bytes.at(pos - 1) == '\r' && pos < bytes.size() && bytes.at(pos) == '\n')
-            ++pos;
-    }
-
-private:
-    QByteArrayView m_bytes;
-    qsizetype m_pos = 0;
-    int m_number = 0;
-};
 
 // CSV records: fields apart at commas, a field in double quotes may hold
 // commas, line breaks and doubled quotes. Blanks around a field are cut.
@@ -133,7 +81,7 @@ private:
                 ++end;
             const QByteArrayView field = m_bytes.sliced(m_pos, end - m_pos);
             m_pos = end;
-            return trimmed(field).toByteArray();
+            return trimmedBlanks(field).toByteArray();
         }
         QByteArray field;
         m_pos = start + 1;
@@ -160,7 +108,7 @@ private:
             ++m_pos;
         if (m_pos < m_bytes.size() && m_bytes.at(m_pos) != ',' && !isLineEnd(m_bytes.at(m_pos)))
             badQuotes = true;
-        return trimmed(field).toByteArray();
+        return trimmedBlanks(field).toByteArray();
     }
 
     // Line breaks inside quotes still count as lines of the file.
@@ -181,7 +129,7 @@ private:
 
     void endLine()
     {
-        LineReader::skipLineEnd(m_bytes, m_pos);
+        m_pos += LineReader::lineEndSize(m_bytes, m_pos);
         ++m_line;
     }
 
@@ -240,7 +188,7 @@ FirstLine firstLine(QByteArrayView bytes)
     LineReader lines(bytes);
     QByteArrayView line;
     for (qsizetype at = 0; lines.next(line); at = lines.position()) {
-        const QByteArrayView text = trimmed(line);
+        const QByteArrayView text = trimmedBlanks(line);
         if (!text.isEmpty() && !text.startsWith('#'))
             return FirstLine{at, lines.number(), text};
     }
@@ -252,9 +200,9 @@ bool looksLikeCsv(QByteArrayView bytes)
 {
     const QByteArrayView text = firstLine(bytes).text;
     for (const QByteArrayView field : QByteArray(text.toByteArray()).split(',')) {
-        QByteArrayView name = trimmed(field);
+        QByteArrayView name = trimmedBlanks(field);
         if (name.size() >= 2 && name.startsWith('"') && name.endsWith('"'))
-            name = trimmed(name.sliced(1, name.size() - 2));
+            name = trimmedBlanks(name.sliced(1, name.size() - 2));
         if (sameLetters(name, "MAC"))
             return true;
     }
@@ -406,14 +354,14 @@ void MachineListFile::readEthers(QByteArrayView bytes)
     QByteArrayView line;
     while (lines.next(line)) {
         const qsizetype comment = line.indexOf('#');
-        const QByteArrayView text = trimmed(comment < 0 ? line : line.first(comment));
+        const QByteArrayView text = trimmedBlanks(comment < 0 ? line : line.first(comment));
         if (text.isEmpty())
             continue;
         qsizetype end = 0;
         while (end < text.size() && !isBlank(text.at(end)))
             ++end;
         const QByteArrayView macText = text.first(end);
-        const QByteArrayView rest = trimmed(text.sliced(end));
+        const QByteArrayView rest = trimmedBlanks(text.sliced(end));
         qsizetype nameEnd = 0;
         while (nameEnd < rest.size() && !isBlank(rest.at(nameEnd)))
             ++nameEnd;

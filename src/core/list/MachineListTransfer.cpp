@@ -3,8 +3,9 @@
 #include "LocalText.h"
 #include "MachineList.h"
 #include "MachineOptions.h"
-#include "core/text/HexDigit.h"
 #include "core/settings/ProfileLines.h"
+#include "core/text/AsciiText.h"
+#include "core/text/HexDigit.h"
 
 #include <QSet>
 
@@ -20,16 +21,6 @@ using Values = std::array<QByteArray, 4>;
 // The faults of the values the check refuses, in the order of MachineOptions::kAll.
 constexpr std::array<Fault, 4> kRefusals{Fault::BadHost, Fault::BadPort, Fault::BadPassword,
                                          Fault::BadIp};
-
-QByteArray upperAscii(QByteArrayView text)
-{
-    QByteArray upper = text.toByteArray();
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 0x20);
-    }
-    return upper;
-}
 
 // What an import takes as the same MAC part: 12 hexadecimal digits, in any case.
 bool isMacDigits(QByteArrayView text)

@@ -1,14 +1,6 @@
 #include "CommandLine.h"
 
-QByteArray upperAscii(const QByteArray& text)
-{
-    QByteArray upper = text;
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 0x20);
-    }
-    return upper;
-}
+#include "core/text/AsciiText.h"
 
 bool hasExitSwitch(const QList<QByteArray>& arguments)
 {

@@ -3,9 +3,6 @@
 #include <QByteArray>
 #include <QList>
 
-// Only the bytes a-z change.
-QByteArray upperAscii(const QByteArray& text);
-
 // True when the list holds "/EXIT" in any letter case.
 bool hasExitSwitch(const QList<QByteArray>& arguments);
 

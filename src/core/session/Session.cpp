@@ -5,6 +5,7 @@
 #include "core/language/LocalMessage.h"
 #include "core/probe/MachineProbe.h"
 #include "core/settings/SettingsLocation.h"
+#include "core/text/AsciiText.h"
 #include "core/text/ShownText.h"
 #include "core/wake/MacText.h"
 #include "core/wake/UdpSender.h"

@@ -10,7 +10,6 @@ namespace {
 
 using Line = ProfileLines::Line;
 using Section = ProfileLines::Section;
-using Eol = ProfileLines::Eol;
 using Kind = ProfileLines::Kind;
 
 QByteArray readBytes(const std::filesystem::path& path, ProfileFile::Mode mode,
@@ -96,8 +95,8 @@ void ProfileFile::writeString(const QByteArray& section, const QByteArray& key,
     const QByteArray value = ProfileLines::storedValue(given);
     Section* s = m_lines.findSection(section);
     if (!s) {
-        if (Line* last = m_lines.lastLineOfFile(); last && last->eol == Eol::None) {
-            last->eol = Eol::CrLf;
+        if (Line* last = m_lines.lastLineOfFile(); last && last->eol == LineEnd::None) {
+            last->eol = LineEnd::CrLf;
         }
         QByteArray header;
         header.reserve(section.size() + 2);
@@ -122,15 +121,15 @@ void ProfileFile::writeString(const QByteArray& section, const QByteArray& key,
     }
 
     // A new key goes at the end of the section's keys.
-    if (s->tail.empty() && !s->lines.empty() && s->lines.back().eol == Eol::None) {
-        s->lines.back().eol = Eol::CrLf;
+    if (s->tail.empty() && !s->lines.empty() && s->lines.back().eol == LineEnd::None) {
+        s->lines.back().eol = LineEnd::CrLf;
     }
     QByteArray text;
     text.reserve(key.size() + 1 + value.size());
     text.append(key).append('=').append(value);
     s->lines.push_back(m_lines.newLine(text, Kind::Key));
     s->hint = static_cast<int>(s->lines.size()) - 1;
-    s->keys.insert(s->hint, nameHash(ProfileLines::trimmed(key))); // known to be absent
+    s->keys.insert(s->hint, nameHash(trimmedBlanks(key))); // known to be absent
     m_dirty = true;
 }
 

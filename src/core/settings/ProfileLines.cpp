@@ -9,24 +9,18 @@
 
 namespace {
 
-using Eol = ProfileLines::Eol;
 using Kind = ProfileLines::Kind;
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-QByteArrayView eolBytes(Eol eol)
+QByteArrayView eolBytes(LineEnd eol)
 {
     switch (eol) {
-    case Eol::Lf:
+    case LineEnd::Lf:
         return "\n";
-    case Eol::Cr:
+    case LineEnd::Cr:
         return "\r";
-    case Eol::CrLf:
+    case LineEnd::CrLf:
         return "\r\n";
-    case Eol::None:
+    case LineEnd::None:
         break;
     }
     return {};
@@ -61,64 +55,21 @@ Kind classify(QByteArrayView text, int* equals)
     return at >= 0 ? Kind::Key : Kind::Other;
 }
 
-// Splits [pos, end) into lines: a line ends at LF, CR LF or a lone CR. The
-// next LF and the next CR are each found once, so a range with only one kind
-// of line end is not searched to its end for the other at every line. `end`
-// is a line's start or the end of the file.
-class LineReader
+// The reader's line as the file keeps it.
+ProfileLines::Line lineFrom(const LineReader::Line& read)
 {
-public:
-    LineReader(const char* data, qsizetype pos, qsizetype end)
-        : m_data(data), m_pos(pos), m_end(end)
-    {}
-
-    bool atEnd() const { return m_pos >= m_end; }
-    qsizetype pos() const { return m_pos; }
-
-    ProfileLines::Line next()
-    {
-        const qsizetype end = std::min(find('\n', m_nextLf), find('\r', m_nextCr));
-        ProfileLines::Line line;
-        line.offset = m_pos;
-        line.length = static_cast<int>(end - m_pos);
-        if (end == m_end) {
-            line.eol = Eol::None;
-            m_pos = end;
-        } else if (m_data[end] == '\n') {
-            line.eol = Eol::Lf;
-            m_pos = end + 1;
-        } else if (end + 1 < m_end && m_data[end + 1] == '\n') {
-            line.eol = Eol::CrLf;
-            m_pos = end + 2;
-        } else {
-            line.eol = Eol::Cr;
-            m_pos = end + 1;
-        }
-        return line;
-    }
-
-private:
-    qsizetype find(char c, qsizetype& at) const
-    {
-        if (at < m_pos) {
-            const void* found = std::memchr(m_data + m_pos, c, static_cast<size_t>(m_end - m_pos));
-            at = found ? static_cast<const char*>(found) - m_data : m_end;
-        }
-        return at;
-    }
-
-    const char* m_data;
-    qsizetype m_pos;
-    qsizetype m_end;
-    qsizetype m_nextLf = -1;
-    qsizetype m_nextCr = -1;
-};
+    ProfileLines::Line line;
+    line.offset = read.start;
+    line.length = static_cast<int>(read.length);
+    line.eol = read.end;
+    return line;
+}
 
 } // namespace
 
 QByteArrayView ProfileLines::keyOf(QByteArrayView text)
 {
-    return trimmed(text.first(indexOfByte(text, '=')));
+    return trimmedBlanks(text.first(indexOfByte(text, '=')));
 }
 
 QByteArrayView ProfileLines::valueOf(QByteArrayView text)
@@ -128,7 +79,7 @@ QByteArrayView ProfileLines::valueOf(QByteArrayView text)
 
 QByteArrayView ProfileLines::valueText(QByteArrayView afterEquals)
 {
-    QByteArrayView value = trimmed(afterEquals);
+    QByteArrayView value = trimmedBlanks(afterEquals);
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
         value.back() == value.front()) {
         value = value.sliced(1, value.size() - 2);
@@ -138,7 +89,7 @@ QByteArrayView ProfileLines::valueText(QByteArrayView afterEquals)
 
 QByteArray ProfileLines::storedValue(const QByteArray& value)
 {
-    const QByteArrayView text = trimmed(value);
+    const QByteArrayView text = trimmedBlanks(value);
     if (text.size() < 2 || (text.front() != '"' && text.front() != '\'') ||
         text.back() != text.front())
         return value;
@@ -151,7 +102,7 @@ QByteArray ProfileLines::storedValue(const QByteArray& value)
 QByteArrayView ProfileLines::sectionNameOf(QByteArrayView header)
 {
     const qsizetype open = header.indexOf('[');
-    return trimmed(header.sliced(open + 1, header.lastIndexOf(']') - open - 1));
+    return trimmedBlanks(header.sliced(open + 1, header.lastIndexOf(']') - open - 1));
 }
 
 ProfileLines::ProfileLines(QByteArray bytes) : m_bytes(std::move(bytes))
@@ -177,7 +128,7 @@ ProfileLines::Line ProfileLines::newLine(QByteArrayView text, Kind kind)
 {
     Line line;
     line.kind = kind;
-    line.eol = Eol::CrLf;
+    line.eol = LineEnd::CrLf;
     setText(line, text);
     return line;
 }
@@ -203,7 +154,7 @@ QByteArrayView ProfileLines::keyName(const Section& section, int index) const
 
 const ProfileLines::Section* ProfileLines::findSection(QByteArrayView name) const
 {
-    name = trimmed(name);
+    name = trimmedBlanks(name);
     const qsizetype slot =
         m_sectionIndex.find(name, nameHash(name), [this](int index) { return sectionName(index); });
     return slot < 0 ? nullptr : &m_sections[static_cast<size_t>(m_sectionIndex.entryAt(slot))];
@@ -217,7 +168,7 @@ ProfileLines::Section* ProfileLines::findSection(QByteArrayView name)
 qsizetype ProfileLines::keySlot(const Section& section, QByteArrayView key) const
 {
     indexSection(section);
-    key = trimmed(key);
+    key = trimmedBlanks(key);
     return section.keys.find(key, nameHash(key),
                              [this, &section](int index) { return keyName(section, index); });
 }
@@ -225,7 +176,7 @@ qsizetype ProfileLines::keySlot(const Section& section, QByteArrayView key) cons
 int ProfileLines::lineOf(const Section& section, QByteArrayView key) const
 {
     indexSection(section);
-    key = trimmed(key);
+    key = trimmedBlanks(key);
     const size_t next = static_cast<size_t>(section.hint + 1);
     if (next < section.lines.size()) {
         const Line& line = section.lines[next];
@@ -390,8 +341,8 @@ void ProfileLines::parse()
             end += 2;
         else if (end < size)
             ++end;
-        LineReader reader(data, header, end);
-        Line line = reader.next();
+        LineReader reader(QByteArrayView(data, end), header);
+        Line line = lineFrom(reader.next());
         line.kind = classify(text(line), &line.equals);
 
         const int index = static_cast<int>(m_sections.size());
@@ -425,9 +376,9 @@ void ProfileLines::splitSection(const Section& section) const
         ++lineFeeds;
     }
     section.lines.reserve(section.lines.size() + lineFeeds);
-    LineReader reader(data, section.bodyBegin, section.bodyEnd);
+    LineReader reader(QByteArrayView(data, section.bodyEnd), section.bodyBegin);
     while (!reader.atEnd()) {
-        Line line = reader.next();
+        Line line = lineFrom(reader.next());
         line.kind = classify(text(line), &line.equals);
         Q_ASSERT(line.kind != Kind::Header);
         section.lines.push_back(line);
@@ -446,9 +397,9 @@ void ProfileLines::visitKeyLines(
         }
         return;
     }
-    LineReader reader(m_bytes.constData(), section.bodyBegin, section.bodyEnd);
+    LineReader reader(QByteArrayView(m_bytes.constData(), section.bodyEnd), section.bodyBegin);
     while (!reader.atEnd()) {
-        Line line = reader.next();
+        Line line = lineFrom(reader.next());
         if (classify(text(line), &line.equals) == Kind::Key)
             visit(keyOf(line), valueOf(line));
     }

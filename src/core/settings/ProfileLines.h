@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/text/AsciiText.h"
+#include "core/text/LineReader.h"
 #include "core/text/NameIndex.h"
 
 #include <QByteArray>
@@ -14,13 +16,6 @@
 class ProfileLines
 {
 public:
-    enum class Eol : quint8
-    {
-        None,
-        Lf,
-        Cr,
-        CrLf
-    };
     enum class Kind : quint8
     {
         Other,
@@ -37,7 +32,7 @@ public:
         // Set when the section's index is made (see Section::indexed).
         mutable int nextDuplicate = -1; // next line of the section with the same key
         mutable int lastDuplicate = -1; // on the first line of a key: the last such line
-        Eol eol = Eol::CrLf;
+        LineEnd eol = LineEnd::CrLf;
         Kind kind = Kind::Other;
         bool deleted = false;
         mutable bool shadowed = false; // an earlier line has the same key: reads never see this one
@@ -84,7 +79,10 @@ public:
     Line newLine(QByteArrayView text, Kind kind);
 
     // The key and the value of a key line (as keyOf and valueOf of its text).
-    QByteArrayView keyOf(const Line& line) const { return trimmed(text(line).first(line.equals)); }
+    QByteArrayView keyOf(const Line& line) const
+    {
+        return trimmedBlanks(text(line).first(line.equals));
+    }
     QByteArrayView valueOf(const Line& line) const
     {
         return valueText(text(line).sliced(line.equals + 1));
@@ -119,17 +117,6 @@ public:
     QByteArray bytes() const;
 
     // The rules of the text of one line.
-    // Inline: every key read or looked up goes through it.
-    static QByteArrayView trimmed(QByteArrayView v)
-    {
-        const char* begin = v.data();
-        const char* end = begin + v.size();
-        while (begin < end && (*begin == ' ' || *begin == '\t'))
-            ++begin;
-        while (end > begin && (end[-1] == ' ' || end[-1] == '\t'))
-            --end;
-        return QByteArrayView(begin, end - begin);
-    }
     static QByteArrayView keyOf(QByteArrayView text);
     // Blanks around, one pair of matching quotes and all beyond 2047 bytes dropped.
     static QByteArrayView valueOf(QByteArrayView text);
