@@ -7,7 +7,7 @@
 #include "app/LocaleNotice.h"
 #include "app/Run.h"
 #include "app/Usage.h"
-#include "core/language/Translation.h"
+#include "core/i18n/Translation.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

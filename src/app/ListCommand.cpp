@@ -2,14 +2,14 @@
 
 #include "CommandLine.h"
 #include "ExecutablePath.h"
-#include "core/language/Translation.h"
+#include "core/i18n/Translation.h"
 #include "core/list/MachineListFile.h"
 #include "core/list/NeighbourNames.h"
-#include "core/text/ShownText.h"
 #include "core/session/AppInfo.h"
 #include "core/session/Console.h"
 #include "core/session/ListFiles.h"
 #include "core/session/Session.h"
+#include "core/text/ShownText.h"
 
 #include <QCoreApplication>
 #include <QString>

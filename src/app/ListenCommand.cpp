@@ -3,7 +3,7 @@
 #include "EndSignals.h"
 #include "ExecutablePath.h"
 #include "OutputWatch.h"
-#include "core/language/Translation.h"
+#include "core/i18n/Translation.h"
 #include "core/list/MachineList.h"
 #include "core/listen/PacketListener.h"
 #include "core/session/AppInfo.h"

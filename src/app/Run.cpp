@@ -3,7 +3,7 @@
 #include "EndSignals.h"
 #include "ExecutablePath.h"
 #include "Headless.h"
-#include "core/language/Translation.h"
+#include "core/i18n/Translation.h"
 #include "core/session/AppInfo.h"
 #include "core/session/CommandLine.h"
 #include "core/session/Console.h"

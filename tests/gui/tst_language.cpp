@@ -4,7 +4,7 @@
 #include "LoopbackReceiver.h"
 #include "MainWindowFixture.h"
 
-#include "core/language/Translation.h"
+#include "core/i18n/Translation.h"
 #include "core/session/Console.h"
 #include "gui/HelpWindow.h"
 #include "gui/MessageBoxes.h"

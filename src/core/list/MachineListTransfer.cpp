@@ -1,8 +1,8 @@
 #include "MachineListTransfer.h"
 
-#include "LocalText.h"
 #include "MachineList.h"
 #include "MachineOptions.h"
+#include "core/i18n/LocalText.h"
 #include "core/settings/ProfileLines.h"
 #include "core/text/AsciiText.h"
 #include "core/text/HexDigit.h"

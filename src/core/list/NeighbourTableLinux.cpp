@@ -1,7 +1,7 @@
 // The kernel's IPv4 neighbour table, dumped over rtnetlink.
 #include "NeighbourTable.h"
 
-#include "core/language/LocalMessage.h"
+#include "core/i18n/LocalMessage.h"
 
 #include <QString>
 

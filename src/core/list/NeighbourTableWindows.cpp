@@ -6,14 +6,20 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+// In this order, each in a block of its own so that no formatter sorts them:
+// the IP helper's headers use the types of Winsock 2 and its IP definitions,
+// and declare nothing without them.
 #include <winsock2.h>
+
 #include <ws2ipdef.h>
+
 #include <iphlpapi.h>
+
 #include <netioapi.h>
 
 #include "NeighbourTable.h"
 
-#include "core/language/LocalMessage.h"
+#include "core/i18n/LocalMessage.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 #include "DatagramReceiver.h"
 #include "ReceivedPacket.h"
-#include "core/language/LocalMessage.h"
+#include "core/i18n/LocalMessage.h"
 #include "core/text/ShownText.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "ListFiles.h"
 
 #include "Session.h"
-#include "core/language/LocalMessage.h"
+#include "core/i18n/LocalMessage.h"
 #include "core/list/NeighbourNames.h"
 #include "core/list/NeighbourTable.h"
 #include "core/settings/ProfileStorage.h"

@@ -2,7 +2,7 @@
 
 #include "CommandLine.h"
 #include "Console.h"
-#include "core/language/LocalMessage.h"
+#include "core/i18n/LocalMessage.h"
 #include "core/probe/MachineProbe.h"
 #include "core/settings/SettingsLocation.h"
 #include "core/text/AsciiText.h"

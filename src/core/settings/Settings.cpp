@@ -2,7 +2,7 @@
 
 #include "ProfileFile.h"
 #include "ProfileInteger.h"
-#include "core/language/LocalMessage.h"
+#include "core/i18n/LocalMessage.h"
 #include "core/list/MachineList.h"
 #include "core/list/MachineOptions.h"
 #include "core/text/ShownText.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/language/LocalMessage.h"
+#include "core/i18n/LocalMessage.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 #include "MacText.h"
 
+#include "core/i18n/LocalMessage.h"
 #include "core/text/HexDigit.h"
-#include "core/language/LocalMessage.h"
 #include "core/text/ShownText.h"
 
 #include <QString>

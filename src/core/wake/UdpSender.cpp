@@ -2,7 +2,7 @@
 
 #include "HostText.h"
 #include "InetAddr.h"
-#include "core/language/LocalMessage.h"
+#include "core/i18n/LocalMessage.h"
 #include "core/text/ShownText.h"
 
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
 #include "WakeTarget.h"
 
 #include "SendError.h"
-#include "core/text/HexDigit.h"
-#include "core/language/LocalMessage.h"
+#include "core/i18n/LocalMessage.h"
 #include "core/list/MachineEntry.h"
 #include "core/list/MachineOptions.h"
+#include "core/text/HexDigit.h"
 #include "core/text/ShownText.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // no language and for C/POSIX, English for any other; on Linux from the
 // message variables as the C library reads them, on Windows from the user's
 // display language (which Wine takes from the Unix locale).
-#include "core/language/Translation.h"
-#include "core/language/UiLanguage.h"
+#include "core/i18n/Translation.h"
+#include "core/i18n/UiLanguage.h"
 
 #include <QCoreApplication>
 #include <QTest>
