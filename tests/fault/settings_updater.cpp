@@ -41,7 +41,7 @@ int main(int argc, char** argv)
     char line[16];
     try {
         if (std::strcmp(argv[2], "--hold") == 0) {
-            const ProfileLock lock(file);
+            const FileLock lock(file);
             std::printf("locked\n");
             std::fflush(stdout);
             while (std::fgets(line, sizeof line, stdin)) {

@@ -4,8 +4,8 @@
 #include "core/i18n/LocalMessage.h"
 #include "core/list/NeighbourNames.h"
 #include "core/list/NeighbourTable.h"
-#include "core/settings/ProfileStorage.h"
-#include "core/settings/SettingsReadError.h"
+#include "core/storage/FileReadError.h"
+#include "core/storage/FileStorage.h"
 #include "core/wake/HostText.h"
 #include "core/wake/WakeTarget.h"
 
@@ -58,9 +58,9 @@ MachineListTransfer::ImportResult appendAndSave(Session& session,
 MachineListTransfer::ImportResult
 ListFiles::importFile(Session& session, const std::filesystem::path& file, bool eventPasses)
 {
-    const std::optional<QByteArray> bytes = ProfileStorage::read(file);
+    const std::optional<QByteArray> bytes = FileStorage::read(file);
     if (!bytes)
-        throw SettingsReadError(ProfileStorage::fullPathText(file), std::strerror(ENOENT));
+        throw FileReadError(FileStorage::fullPathText(file), std::strerror(ENOENT));
     const MachineListFile list = MachineListFile::read(*bytes);
     MachineListTransfer::ImportResult result = appendAndSave(session, list.records(), eventPasses);
     result.problems.insert(result.problems.begin(), list.problems().begin(), list.problems().end());
@@ -92,14 +92,14 @@ MachineListTransfer::ExportResult ListFiles::exportFile(const Session& session,
                                                         const std::filesystem::path& file)
 {
     // By any of its names: the list would be lost, or the program.
-    if (ProfileStorage::isSameFile(file, session.settingsPath()))
-        throw ProfileStorage::writeError(file, localMessage("ListFiles", kOwnSettingsFile));
-    if (ProfileStorage::isSameFile(file, session.executable()))
-        throw ProfileStorage::writeError(file, localMessage("ListFiles", kOwnProgram));
+    if (FileStorage::isSameFile(file, session.settingsPath()))
+        throw FileStorage::writeError(file, localMessage("ListFiles", kOwnSettingsFile));
+    if (FileStorage::isSameFile(file, session.executable()))
+        throw FileStorage::writeError(file, localMessage("ListFiles", kOwnProgram));
     MachineListTransfer::ExportResult result =
         MachineListTransfer::exportCsv(session.machines(), session.machineOptions(), refusedValue);
     // Passwords go no further than the settings file lets them.
-    ProfileStorage::replace(
-        file, result.csv, result.withPasswords ? session.settingsPath() : std::filesystem::path());
+    FileStorage::replace(file, result.csv,
+                         result.withPasswords ? session.settingsPath() : std::filesystem::path());
     return result;
 }

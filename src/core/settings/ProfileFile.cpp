@@ -1,8 +1,8 @@
 #include "ProfileFile.h"
 
 #include "ProfileInteger.h"
-#include "ProfileStorage.h"
-#include "SettingsReadError.h"
+#include "core/storage/FileReadError.h"
+#include "core/storage/FileStorage.h"
 
 #include <utility>
 
@@ -16,11 +16,11 @@ QByteArray readBytes(const std::filesystem::path& path, ProfileFile::Mode mode,
                      const QByteArray& known)
 {
     try {
-        return ProfileStorage::read(path, known).value_or(QByteArray());
-    } catch (const SettingsReadError&) {
+        return FileStorage::read(path, known).value_or(QByteArray());
+    } catch (const FileReadError&) {
         if (mode == ProfileFile::ForUpdate) {
             // The save and the removal report what they could not do.
-            throw ProfileStorage::writeError(path);
+            throw FileStorage::writeError(path);
         }
         throw;
     }
@@ -29,7 +29,7 @@ QByteArray readBytes(const std::filesystem::path& path, ProfileFile::Mode mode,
 } // namespace
 
 ProfileFile::ProfileFile(const std::filesystem::path& path, Mode mode, const QByteArray& known)
-    : m_path(path), m_lock(mode == ForUpdate ? ProfileLock(path) : ProfileLock()),
+    : m_path(path), m_lock(mode == ForUpdate ? FileLock(path) : FileLock()),
       m_lines(readBytes(path, mode, known))
 {}
 
@@ -170,7 +170,7 @@ void ProfileFile::flush()
         return;
     }
     QByteArray text = m_lines.bytes();
-    ProfileStorage::replace(m_path, text);
+    FileStorage::replace(m_path, text);
     m_written = std::move(text);
     m_dirty = false;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ProfileLines.h"
-#include "ProfileLock.h"
+#include "core/storage/FileLock.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -15,7 +15,7 @@
 // deletion touches is kept byte for byte.
 //
 // The parts: ProfileLines holds the lines and their index (NameIndex),
-// ProfileStorage reads and durably writes the bytes, ProfileLock makes an
+// FileStorage reads and durably writes the bytes, FileLock makes an
 // update exclusive, ProfileInteger is the integer rule. This class is the
 // reads and edits.
 class ProfileFile
@@ -32,11 +32,11 @@ public:
     };
 
     // Reads the file; no file gives an empty one. A file that exists but
-    // cannot be read throws SettingsReadError ForReading, and
+    // cannot be read throws FileReadError ForReading, and
     // std::runtime_error "Unable to write to <full path>" ForUpdate, as does
     // a lock that cannot be had.
     // `known`: the file as this run last read or wrote it (see
-    // ProfileStorage::read).
+    // FileStorage::read).
     explicit ProfileFile(const std::filesystem::path& path, Mode mode = ForReading,
                          const QByteArray& known = QByteArray());
 
@@ -80,7 +80,7 @@ public:
 
 private:
     std::filesystem::path m_path;
-    ProfileLock m_lock; // taken before the lines are read, let go after they are written
+    FileLock m_lock; // taken before the lines are read, let go after they are written
     ProfileLines m_lines;
     QByteArray m_written;
     bool m_dirty = false;

@@ -36,7 +36,7 @@ using EventPass = std::function<void()>;
 
 // Reads [Last] and fills the list from [MacList] with the marks of [CheckList].
 // No file gives the defaults; a file that exists but cannot be read throws
-// SettingsReadError ("Unable to read <path>: <reason>") and changes nothing.
+// FileReadError ("Unable to read <path>: <reason>") and changes nothing.
 LastState loadSettings(const std::filesystem::path& iniFileName, MachineList& list,
                        const EventPass& eventPass = {});
 // The same, with the per-machine sections and [Wake]. A [Wake] value out of

@@ -2,8 +2,8 @@
 #include "PermissionBound.h"
 #include "core/settings/ProfileFile.h"
 #include "core/settings/ProfileInteger.h"
-#include "core/settings/ProfileStorage.h"
-#include "core/settings/SettingsReadError.h"
+#include "core/storage/FileReadError.h"
+#include "core/storage/FileStorage.h"
 
 #include <QDir>
 #include <QFile>
@@ -733,13 +733,13 @@ void TestProfileFile::readErrors()
         try {
             const ProfileFile profile(file);
             look = "no error";
-        } catch (const SettingsReadError& e) {
+        } catch (const FileReadError& e) {
             look = e.what();
         }
         try {
             ProfileFile profile(file, ProfileFile::ForUpdate);
             update = "no error";
-        } catch (const SettingsReadError& e) {
+        } catch (const FileReadError& e) {
             update = QByteArray("a read error: ") + e.what();
         } catch (const std::runtime_error& e) {
             update = e.what();
@@ -812,8 +812,8 @@ void TestProfileFile::newFileReadableAs()
         QCOMPARE(::chmod(QFile::encodeName(modelPath).constData(), mode_t(model)), 0);
     }
     const mode_t umask = ::umask(022);
-    ProfileStorage::replace(pathOf(filePath()), "x",
-                            model == 0 ? std::filesystem::path() : pathOf(modelPath));
+    FileStorage::replace(pathOf(filePath()), "x",
+                         model == 0 ? std::filesystem::path() : pathOf(modelPath));
     ::umask(umask);
     struct stat st;
     QCOMPARE(::stat(QFile::encodeName(filePath()).constData(), &st), 0);
@@ -867,7 +867,7 @@ void TestProfileFile::updateHoldsTheLock()
                  fileExists ? alone : QList<QByteArray>());
         QByteArray message = "no error";
         try {
-            const ProfileLock second(pathOf(file), std::chrono::milliseconds(50));
+            const FileLock second(pathOf(file), std::chrono::milliseconds(50));
         } catch (const std::runtime_error& e) {
             message = e.what();
         }
@@ -880,7 +880,7 @@ void TestProfileFile::updateHoldsTheLock()
         update.flush();
     }
     QCOMPARE(folderEntries(QFile::encodeName(folder)), alone);
-    const ProfileLock again(pathOf(file), std::chrono::milliseconds(50));
+    const FileLock again(pathOf(file), std::chrono::milliseconds(50));
     QVERIFY(again.isHeld());
     QCOMPARE(readAll(file), QByteArray("[S]\r\nk=2\r\n"));
 #endif

@@ -3,7 +3,7 @@
 #include "core/list/MachineEntry.h"
 #include "core/list/MachineList.h"
 #include "core/settings/Settings.h"
-#include "core/settings/SettingsReadError.h"
+#include "core/storage/FileReadError.h"
 
 #include <QDir>
 #include <QFile>
@@ -259,12 +259,12 @@ void TestSettings::unreadableFile()
         }
         try {
             host.load(iniPath());
-        } catch (const SettingsReadError& e) {
+        } catch (const FileReadError& e) {
             loadError = e.what();
         }
         try {
             host.save(iniPath());
-        } catch (const SettingsReadError& e) {
+        } catch (const FileReadError& e) {
             saveError = QByteArray("a read error: ") + e.what();
         } catch (const std::runtime_error& e) {
             saveError = e.what();

@@ -1,6 +1,6 @@
-#include "ProfileStorage.h"
+#include "FileStorage.h"
 
-#include "SettingsReadError.h"
+#include "FileReadError.h"
 
 #include <QRandomGenerator>
 
@@ -84,17 +84,11 @@ fs::path folderOf(const fs::path& file)
 }
 
 // A new file in the folder of `target` that has no name yet (O_TMPFILE), so
-// that a save cut short leaves nothing behind; -1 where the system or the
-// filesystem has no such files, or the folder forbids new ones.
+// that a save cut short leaves nothing behind; -1 where the filesystem has
+// no such files, or the folder forbids new ones.
 int createUnnamed(const fs::path& target, mode_t mode)
 {
-#ifdef O_TMPFILE
     return ::open(folderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-#else
-    Q_UNUSED(target);
-    Q_UNUSED(mode);
-    return -1;
-#endif
 }
 
 // Gives the unnamed file a name beside `target`, to be renamed over it.
@@ -145,7 +139,7 @@ void syncFolderOf(const fs::path& file)
 
 std::runtime_error systemError(const fs::path& file, int error)
 {
-    return ProfileStorage::writeError(file, std::strerror(error));
+    return FileStorage::writeError(file, std::strerror(error));
 }
 
 // Not a rewrite that empties the file first: a full disk would leave it cut
@@ -163,7 +157,7 @@ void writeInPlace(const fs::path& target, const QByteArray& text)
         throw systemError(target, errno);
     }
     if (!S_ISREG(st.st_mode)) {
-        throw ProfileStorage::writeError(target, localMessage("Settings", kNotRegularFile));
+        throw FileStorage::writeError(target, localMessage("Settings", kNotRegularFile));
     }
     const qint64 oldSize = st.st_size;
     const qint64 newSize = text.size();
@@ -327,13 +321,13 @@ fs::path followLinks(const fs::path& path, fs::path* refused)
 
 } // namespace
 
-fs::path ProfileStorage::writtenFile(const fs::path& path)
+fs::path FileStorage::writtenFile(const fs::path& path)
 {
     fs::path refused;
     return followLinks(path, &refused);
 }
 
-bool ProfileStorage::isSameFile(const fs::path& file, const fs::path& other)
+bool FileStorage::isSameFile(const fs::path& file, const fs::path& other)
 {
     const fs::path a = writtenFile(file);
     const fs::path b = writtenFile(other);
@@ -350,7 +344,7 @@ bool ProfileStorage::isSameFile(const fs::path& file, const fs::path& other)
            sa.st_ino == sb.st_ino;
 }
 
-std::string ProfileStorage::fullPathText(const fs::path& file)
+std::string FileStorage::fullPathText(const fs::path& file)
 {
     fs::path full = file;
     if (file.is_relative()) {
@@ -363,12 +357,12 @@ std::string ProfileStorage::fullPathText(const fs::path& file)
     return full.lexically_normal().native();
 }
 
-std::optional<QByteArray> ProfileStorage::read(const fs::path& file, const QByteArray& known)
+std::optional<QByteArray> FileStorage::read(const fs::path& file, const QByteArray& known)
 {
     // Without blocking: a FIFO's open would wait for a writer for ever.
     Descriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     const auto fail = [&file](const char* reason) {
-        return SettingsReadError(fullPathText(file), reason);
+        return FileReadError(fullPathText(file), reason);
     };
     if (fd.get() < 0) {
         const int error = errno;
@@ -456,8 +450,7 @@ std::optional<QByteArray> ProfileStorage::read(const fs::path& file, const QByte
     return bytes;
 }
 
-void ProfileStorage::replace(const fs::path& file, const QByteArray& text,
-                             const fs::path& readableAs)
+void FileStorage::replace(const fs::path& file, const QByteArray& text, const fs::path& readableAs)
 {
     fs::path refused;
     const fs::path target = followLinks(file, &refused);

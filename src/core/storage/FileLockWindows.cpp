@@ -1,6 +1,6 @@
-#include "ProfileLock.h"
+#include "FileLock.h"
 
-#include "ProfileStorage.h"
+#include "FileStorage.h"
 
 #include <QCoreApplication>
 #include <QLockFile>
@@ -8,15 +8,15 @@
 
 namespace fs = std::filesystem;
 
-struct ProfileLock::Held
+struct FileLock::Held
 {
     explicit Held(const QString& name) : file(name) {}
     QLockFile file;
 };
 
-ProfileLock::ProfileLock() = default;
+FileLock::FileLock() = default;
 
-ProfileLock::ProfileLock(const fs::path& file, std::chrono::milliseconds wait)
+FileLock::FileLock(const fs::path& file, std::chrono::milliseconds wait)
 {
     // No folder, no lock file: the save fails on its own, without a warning
     // from QLockFile first.
@@ -30,7 +30,7 @@ ProfileLock::ProfileLock(const fs::path& file, std::chrono::milliseconds wait)
     if (held->file.tryLock(int(wait.count()))) {
         m_held = std::move(held);
     } else if (held->file.error() == QLockFile::LockFailedError) {
-        throw ProfileStorage::writeError(
+        throw FileStorage::writeError(
             file, QCoreApplication::translate("Settings", "locked by another process")
                       .toLocal8Bit()
                       .toStdString());
@@ -38,9 +38,9 @@ ProfileLock::ProfileLock(const fs::path& file, std::chrono::milliseconds wait)
     // Otherwise no lock file can be made there, nor any temporary file.
 }
 
-ProfileLock::~ProfileLock() = default;
+FileLock::~FileLock() = default;
 
-bool ProfileLock::isHeld() const
+bool FileLock::isHeld() const
 {
     return m_held != nullptr;
 }

@@ -7,16 +7,17 @@
 #include <stdexcept>
 #include <string>
 
-// The settings file on disk. On Linux every call takes the path's own bytes
-// (a folder name may be Big5 or invalid UTF-8, which no QString round trip
-// keeps); on Windows the path is UTF-16 and Qt's files take it whole.
-namespace ProfileStorage {
+// Files read whole and replaced whole, durably: the settings file, and the
+// list files of an import or export. On Linux every call takes the path's own
+// bytes (a folder name may be Big5 or invalid UTF-8, which no QString round
+// trip keeps); on Windows the path is UTF-16 and Qt's files take it whole.
+namespace FileStorage {
 
 // Line offsets are 32-bit: no larger file is read.
 inline constexpr qint64 kMaxFileSize = 2147483647;
 
 // The file's bytes, or nothing when there is no such file (a symbolic link
-// to nothing included). Throws SettingsReadError when it exists but cannot
+// to nothing included). Throws FileReadError when it exists but cannot
 // be read, is no regular file (never opened so that it could block), or
 // holds more than kMaxFileSize bytes.
 // A file that holds exactly `known` (what this run last read or wrote) gives
@@ -58,4 +59,4 @@ std::string fullPathText(const std::filesystem::path& file);
 // "Unable to write to <full path>", with ": <reason>" when one is given.
 std::runtime_error writeError(const std::filesystem::path& file, const std::string& reason = {});
 
-} // namespace ProfileStorage
+} // namespace FileStorage

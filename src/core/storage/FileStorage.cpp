@@ -1,8 +1,8 @@
-#include "ProfileStorage.h"
+#include "FileStorage.h"
 
 namespace fs = std::filesystem;
 
-std::runtime_error ProfileStorage::writeError(const fs::path& file, const std::string& reason)
+std::runtime_error FileStorage::writeError(const fs::path& file, const std::string& reason)
 {
     std::string message = "Unable to write to " + fullPathText(file);
     if (!reason.empty()) {

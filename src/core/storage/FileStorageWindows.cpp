@@ -1,6 +1,6 @@
-#include "ProfileStorage.h"
+#include "FileStorage.h"
 
-#include "SettingsReadError.h"
+#include "FileReadError.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,19 +75,19 @@ void writeInPlace(const fs::path& file, const QByteArray& text)
     QFile target(nameOf(file));
     if (!target.open(QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered) ||
         target.write(text) != text.size() || !target.resize(text.size())) {
-        throw ProfileStorage::writeError(file, reasonOf(target));
+        throw FileStorage::writeError(file, reasonOf(target));
     }
 }
 
 } // namespace
 
-std::string ProfileStorage::fullPathText(const fs::path& file)
+std::string FileStorage::fullPathText(const fs::path& file)
 {
     const QString full = QDir::toNativeSeparators(QFileInfo(nameOf(file)).absoluteFilePath());
     return full.toLocal8Bit().toStdString();
 }
 
-std::optional<QByteArray> ProfileStorage::read(const fs::path& file, const QByteArray& known)
+std::optional<QByteArray> FileStorage::read(const fs::path& file, const QByteArray& known)
 {
     const QString name = nameOf(file);
     QFile source(name);
@@ -95,7 +95,7 @@ std::optional<QByteArray> ProfileStorage::read(const fs::path& file, const QByte
         return std::nullopt;
     }
     const auto fail = [&file](const QString& reason) {
-        return SettingsReadError(fullPathText(file), reason.toLocal8Bit().toStdString());
+        return FileReadError(fullPathText(file), reason.toLocal8Bit().toStdString());
     };
     if (!QFileInfo(name).isFile()) {
         throw fail(QCoreApplication::translate("Settings", kNotRegularFile));
@@ -140,12 +140,12 @@ std::optional<QByteArray> ProfileStorage::read(const fs::path& file, const QByte
     return bytes;
 }
 
-fs::path ProfileStorage::writtenFile(const fs::path& file)
+fs::path FileStorage::writtenFile(const fs::path& file)
 {
     return file;
 }
 
-bool ProfileStorage::isSameFile(const fs::path& file, const fs::path& other)
+bool FileStorage::isSameFile(const fs::path& file, const fs::path& other)
 {
     const std::optional<FileId> a = fileIdOf(file);
     const std::optional<FileId> b = fileIdOf(other);
@@ -161,7 +161,7 @@ bool ProfileStorage::isSameFile(const fs::path& file, const fs::path& other)
 
 // A new file takes the access its folder gives, as every file saved there
 // does: Windows has no umask, and the settings file no mode to match.
-void ProfileStorage::replace(const fs::path& file, const QByteArray& text, const fs::path&)
+void FileStorage::replace(const fs::path& file, const QByteArray& text, const fs::path&)
 {
     QSaveFile target(nameOf(file));
     target.setDirectWriteFallback(false);

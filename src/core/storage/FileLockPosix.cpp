@@ -1,6 +1,6 @@
-#include "ProfileLock.h"
+#include "FileLock.h"
 
-#include "ProfileStorage.h"
+#include "FileStorage.h"
 
 #include <QCoreApplication>
 
@@ -19,17 +19,17 @@ const char kLockedReason[] = QT_TRANSLATE_NOOP("Settings", "locked by another pr
 
 } // namespace
 
-struct ProfileLock::Held
+struct FileLock::Held
 {
     int fd = -1;
 };
 
-ProfileLock::ProfileLock() = default;
+FileLock::FileLock() = default;
 
-ProfileLock::ProfileLock(const fs::path& file, std::chrono::milliseconds wait)
+FileLock::FileLock(const fs::path& file, std::chrono::milliseconds wait)
 {
     const auto deadline = std::chrono::steady_clock::now() + wait;
-    const fs::path target = ProfileStorage::writtenFile(file);
+    const fs::path target = FileStorage::writtenFile(file);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     for (;;) {
         // The file written, or while there is none its folder, where the
@@ -53,10 +53,10 @@ ProfileLock::ProfileLock(const fs::path& file, std::chrono::milliseconds wait)
             }
             if (std::chrono::steady_clock::now() >= deadline) {
                 ::close(fd);
-                throw ProfileStorage::writeError(
-                    target, QCoreApplication::translate("Settings", kLockedReason)
-                                .toLocal8Bit()
-                                .toStdString());
+                throw FileStorage::writeError(target,
+                                              QCoreApplication::translate("Settings", kLockedReason)
+                                                  .toLocal8Bit()
+                                                  .toStdString());
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
@@ -80,14 +80,14 @@ ProfileLock::ProfileLock(const fs::path& file, std::chrono::milliseconds wait)
     }
 }
 
-ProfileLock::~ProfileLock()
+FileLock::~FileLock()
 {
     if (m_held) {
         ::close(m_held->fd);
     }
 }
 
-bool ProfileLock::isHeld() const
+bool FileLock::isHeld() const
 {
     return m_held != nullptr;
 }
