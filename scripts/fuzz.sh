@@ -20,7 +20,7 @@ flags=(-DCMAKE_CXX_COMPILER=clang++ -DARVALE_FUZZ=ON -DARVALE_BUILD_TESTS=OFF
   -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1")
 [ "${CI:-}" = true ] && flags+=(-DARVALE_WERROR=ON)
 # ARVALE_FUZZ_TARGETS picks some of them, by name without fuzz_.
-read -r -a targets <<<"${ARVALE_FUZZ_TARGETS:-profilefile cutcommandline machinelistfile receivedpacket neighbourtable}"
+read -r -a targets <<<"${ARVALE_FUZZ_TARGETS:-inifile cutcommandline machinelistfile receivedpacket neighbourtable}"
 read -r -a extra <<<"${ARVALE_FUZZ_ARGS:-}"
 
 cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null

@@ -3,7 +3,7 @@
 #include "MachineList.h"
 #include "MachineOptions.h"
 #include "core/i18n/LocalText.h"
-#include "core/settings/ProfileLines.h"
+#include "core/ini/IniSyntax.h"
 #include "core/text/AsciiText.h"
 #include "core/text/HexDigit.h"
 
@@ -35,10 +35,10 @@ std::optional<Problem> refusal(int line, const QByteArray& name, const Values& v
                                const Values& shown, const MachineListTransfer::ValueCheck& check)
 {
     // A longer one comes back cut from the settings file.
-    if (name.size() > ProfileLines::kMaxValueLength)
+    if (name.size() > IniSyntax::kMaxValueLength)
         return Problem{line, Fault::TooLong, "Name"};
     for (size_t i = 0; i < values.size(); ++i) {
-        if (values[i].size() > ProfileLines::kMaxValueLength)
+        if (values[i].size() > IniSyntax::kMaxValueLength)
             return Problem{line, Fault::TooLong, MachineListFile::kOptionColumns[i]};
     }
     const std::optional<MachineOption> refused = check ? check(values) : std::nullopt;

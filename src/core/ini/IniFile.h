@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProfileLines.h"
+#include "IniLines.h"
 #include "core/storage/FileLock.h"
 
 #include <QByteArray>
@@ -14,11 +14,11 @@
 // written back whole, atomically, by flush(). Every line that no write or
 // deletion touches is kept byte for byte.
 //
-// The parts: ProfileLines holds the lines and their index (NameIndex),
-// FileStorage reads and durably writes the bytes, FileLock makes an
-// update exclusive, ProfileInteger is the integer rule. This class is the
-// reads and edits.
-class ProfileFile
+// The parts: IniLines holds the lines and their index (NameIndex), IniSyntax
+// the rules of one line's text, IniInteger the integer rule; FileStorage
+// reads and durably writes the bytes, FileLock makes an update exclusive.
+// This class is the reads and edits.
+class IniFile
 {
 public:
     enum Mode
@@ -37,8 +37,8 @@ public:
     // a lock that cannot be had.
     // `known`: the file as this run last read or wrote it (see
     // FileStorage::read).
-    explicit ProfileFile(const std::filesystem::path& path, Mode mode = ForReading,
-                         const QByteArray& known = QByteArray());
+    explicit IniFile(const std::filesystem::path& path, Mode mode = ForReading,
+                     const QByteArray& known = QByteArray());
 
     const std::filesystem::path& path() const { return m_path; }
     // The bytes as read: the views that reads give point into them.
@@ -67,7 +67,7 @@ public:
         const std::function<void(QByteArrayView key, QByteArrayView value)>& visit) const;
 
     // The value reads back as given, blanks around aside: one in quotes is
-    // written in another pair (ProfileLines::storedValue).
+    // written in another pair (IniSyntax::storedValue).
     void writeString(const QByteArray& section, const QByteArray& key, const QByteArray& value);
     void writeInteger(const QByteArray& section, const QByteArray& key, int value);
     void writeBool(const QByteArray& section, const QByteArray& key, bool value);
@@ -81,7 +81,7 @@ public:
 private:
     std::filesystem::path m_path;
     FileLock m_lock; // taken before the lines are read, let go after they are written
-    ProfileLines m_lines;
+    IniLines m_lines;
     QByteArray m_written;
     bool m_dirty = false;
 };

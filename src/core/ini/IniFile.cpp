@@ -1,6 +1,6 @@
-#include "ProfileFile.h"
+#include "IniFile.h"
 
-#include "ProfileInteger.h"
+#include "IniInteger.h"
 #include "core/storage/FileReadError.h"
 #include "core/storage/FileStorage.h"
 
@@ -8,17 +8,16 @@
 
 namespace {
 
-using Line = ProfileLines::Line;
-using Section = ProfileLines::Section;
-using Kind = ProfileLines::Kind;
+using Line = IniLines::Line;
+using Section = IniLines::Section;
+using Kind = IniLines::Kind;
 
-QByteArray readBytes(const std::filesystem::path& path, ProfileFile::Mode mode,
-                     const QByteArray& known)
+QByteArray readBytes(const std::filesystem::path& path, IniFile::Mode mode, const QByteArray& known)
 {
     try {
         return FileStorage::read(path, known).value_or(QByteArray());
     } catch (const FileReadError&) {
-        if (mode == ProfileFile::ForUpdate) {
+        if (mode == IniFile::ForUpdate) {
             // The save and the removal report what they could not do.
             throw FileStorage::writeError(path);
         }
@@ -28,38 +27,36 @@ QByteArray readBytes(const std::filesystem::path& path, ProfileFile::Mode mode,
 
 } // namespace
 
-ProfileFile::ProfileFile(const std::filesystem::path& path, Mode mode, const QByteArray& known)
+IniFile::IniFile(const std::filesystem::path& path, Mode mode, const QByteArray& known)
     : m_path(path), m_lock(mode == ForUpdate ? FileLock(path) : FileLock()),
       m_lines(readBytes(path, mode, known))
 {}
 
-QByteArray ProfileFile::readString(const QByteArray& section, const QByteArray& key,
-                                   const QByteArray& defaultValue) const
+QByteArray IniFile::readString(const QByteArray& section, const QByteArray& key,
+                               const QByteArray& defaultValue) const
 {
     const Section* s = m_lines.findSection(section);
     const Line* line = s ? m_lines.findKey(*s, key) : nullptr;
     return line ? m_lines.valueOf(*line).toByteArray() : defaultValue;
 }
 
-int ProfileFile::readInteger(const QByteArray& section, const QByteArray& key,
-                             int defaultValue) const
+int IniFile::readInteger(const QByteArray& section, const QByteArray& key, int defaultValue) const
 {
     const Section* s = m_lines.findSection(section);
     const Line* line = s ? m_lines.findKey(*s, key) : nullptr;
     int value = defaultValue;
     if (line) {
-        parseProfileInteger(m_lines.valueOf(*line), &value);
+        parseIniInteger(m_lines.valueOf(*line), &value);
     }
     return value;
 }
 
-bool ProfileFile::readBool(const QByteArray& section, const QByteArray& key,
-                           bool defaultValue) const
+bool IniFile::readBool(const QByteArray& section, const QByteArray& key, bool defaultValue) const
 {
     return readInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
-void ProfileFile::readSection(
+void IniFile::readSection(
     const QByteArray& section,
     const std::function<void(QByteArrayView key, QByteArrayView value)>& visit) const
 {
@@ -78,7 +75,7 @@ void ProfileFile::readSection(
     }
 }
 
-void ProfileFile::readSectionLines(
+void IniFile::readSectionLines(
     const QByteArray& section,
     const std::function<void(QByteArrayView key, QByteArrayView value)>& visit) const
 {
@@ -89,10 +86,9 @@ void ProfileFile::readSectionLines(
     m_lines.visitKeyLines(*s, visit);
 }
 
-void ProfileFile::writeString(const QByteArray& section, const QByteArray& key,
-                              const QByteArray& given)
+void IniFile::writeString(const QByteArray& section, const QByteArray& key, const QByteArray& given)
 {
-    const QByteArray value = ProfileLines::storedValue(given);
+    const QByteArray value = IniSyntax::storedValue(given);
     Section* s = m_lines.findSection(section);
     if (!s) {
         if (Line* last = m_lines.lastLineOfFile(); last && last->eol == LineEnd::None) {
@@ -133,17 +129,17 @@ void ProfileFile::writeString(const QByteArray& section, const QByteArray& key,
     m_dirty = true;
 }
 
-void ProfileFile::writeInteger(const QByteArray& section, const QByteArray& key, int value)
+void IniFile::writeInteger(const QByteArray& section, const QByteArray& key, int value)
 {
     writeString(section, key, QByteArray::number(value));
 }
 
-void ProfileFile::writeBool(const QByteArray& section, const QByteArray& key, bool value)
+void IniFile::writeBool(const QByteArray& section, const QByteArray& key, bool value)
 {
     writeString(section, key, value ? QByteArrayLiteral("1") : QByteArrayLiteral("0"));
 }
 
-void ProfileFile::deleteKey(const QByteArray& section, const QByteArray& key)
+void IniFile::deleteKey(const QByteArray& section, const QByteArray& key)
 {
     Section* s = m_lines.findSection(section);
     const qsizetype slot = s ? m_lines.keySlot(*s, key) : -1;
@@ -164,7 +160,7 @@ void ProfileFile::deleteKey(const QByteArray& section, const QByteArray& key)
     m_dirty = true;
 }
 
-void ProfileFile::flush()
+void IniFile::flush()
 {
     if (!m_dirty) {
         return;

@@ -1,4 +1,4 @@
-#include "ProfileLines.h"
+#include "IniLines.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -9,7 +9,9 @@
 
 namespace {
 
-using Kind = ProfileLines::Kind;
+using Kind = IniLines::Kind;
+using IniSyntax::classify;
+using IniSyntax::equalsOf;
 
 QByteArrayView eolBytes(LineEnd eol)
 {
@@ -26,39 +28,10 @@ QByteArrayView eolBytes(LineEnd eol)
     return {};
 }
 
-// memchr, not QByteArrayView::indexOf: a load looks for the '=' of every line.
-qsizetype indexOfByte(QByteArrayView text, char c)
-{
-    if (text.isEmpty())
-        return -1;
-    const void* found = std::memchr(text.data(), c, static_cast<size_t>(text.size()));
-    return found ? static_cast<const char*>(found) - text.data() : -1;
-}
-
-Kind classify(QByteArrayView text, int* equals)
-{
-    qsizetype i = 0;
-    while (i < text.size() && isBlank(text[i])) {
-        ++i;
-    }
-    if (i == text.size()) {
-        return Kind::Blank;
-    }
-    if (text[i] == '[' && text.lastIndexOf(']') > i) {
-        return Kind::Header;
-    }
-    if (text[i] == ';') {
-        return Kind::Other;
-    }
-    const qsizetype at = indexOfByte(text, '=');
-    *equals = static_cast<int>(at);
-    return at >= 0 ? Kind::Key : Kind::Other;
-}
-
 // The reader's line as the file keeps it.
-ProfileLines::Line lineFrom(const LineReader::Line& read)
+IniLines::Line lineFrom(const LineReader::Line& read)
 {
-    ProfileLines::Line line;
+    IniLines::Line line;
     line.offset = read.start;
     line.length = static_cast<int>(read.length);
     line.eol = read.end;
@@ -67,50 +40,12 @@ ProfileLines::Line lineFrom(const LineReader::Line& read)
 
 } // namespace
 
-QByteArrayView ProfileLines::keyOf(QByteArrayView text)
-{
-    return trimmedBlanks(text.first(indexOfByte(text, '=')));
-}
-
-QByteArrayView ProfileLines::valueOf(QByteArrayView text)
-{
-    return valueText(text.sliced(indexOfByte(text, '=') + 1));
-}
-
-QByteArrayView ProfileLines::valueText(QByteArrayView afterEquals)
-{
-    QByteArrayView value = trimmedBlanks(afterEquals);
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-        value.back() == value.front()) {
-        value = value.sliced(1, value.size() - 2);
-    }
-    return value.first(std::min(value.size(), kMaxValueLength));
-}
-
-QByteArray ProfileLines::storedValue(const QByteArray& value)
-{
-    const QByteArrayView text = trimmedBlanks(value);
-    if (text.size() < 2 || (text.front() != '"' && text.front() != '\'') ||
-        text.back() != text.front())
-        return value;
-    QByteArray quoted;
-    quoted.reserve(text.size() + 2);
-    quoted.append('"').append(text).append('"');
-    return quoted;
-}
-
-QByteArrayView ProfileLines::sectionNameOf(QByteArrayView header)
-{
-    const qsizetype open = header.indexOf('[');
-    return trimmedBlanks(header.sliced(open + 1, header.lastIndexOf(']') - open - 1));
-}
-
-ProfileLines::ProfileLines(QByteArray bytes) : m_bytes(std::move(bytes))
+IniLines::IniLines(QByteArray bytes) : m_bytes(std::move(bytes))
 {
     parse();
 }
 
-void ProfileLines::setText(Line& line, QByteArrayView text)
+void IniLines::setText(Line& line, QByteArrayView text)
 {
     if (text.size() > std::numeric_limits<int>::max()) {
         throw std::length_error("a line of 2 GiB or more");
@@ -121,10 +56,10 @@ void ProfileLines::setText(Line& line, QByteArrayView text)
     line.stored = true;
     m_store.append(text);
     if (line.kind == Kind::Key)
-        line.equals = static_cast<int>(indexOfByte(text, '='));
+        line.equals = static_cast<int>(equalsOf(text));
 }
 
-ProfileLines::Line ProfileLines::newLine(QByteArrayView text, Kind kind)
+IniLines::Line IniLines::newLine(QByteArrayView text, Kind kind)
 {
     Line line;
     line.kind = kind;
@@ -133,26 +68,26 @@ ProfileLines::Line ProfileLines::newLine(QByteArrayView text, Kind kind)
     return line;
 }
 
-QByteArrayView ProfileLines::sectionName(int index) const
+QByteArrayView IniLines::sectionName(int index) const
 {
     const Section& section = m_sections[static_cast<size_t>(index)];
     return text(section.lines.front()).sliced(section.nameStart, section.nameLength);
 }
 
-void ProfileLines::placeName(Section& section) const
+void IniLines::placeName(Section& section) const
 {
     const QByteArrayView header = text(section.lines.front());
-    const QByteArrayView name = sectionNameOf(header);
+    const QByteArrayView name = IniSyntax::sectionNameOf(header);
     section.nameStart = static_cast<int>(name.data() - header.data());
     section.nameLength = static_cast<int>(name.size());
 }
 
-QByteArrayView ProfileLines::keyName(const Section& section, int index) const
+QByteArrayView IniLines::keyName(const Section& section, int index) const
 {
     return keyOf(section.lines[static_cast<size_t>(index)]);
 }
 
-const ProfileLines::Section* ProfileLines::findSection(QByteArrayView name) const
+const IniLines::Section* IniLines::findSection(QByteArrayView name) const
 {
     name = trimmedBlanks(name);
     const qsizetype slot =
@@ -160,12 +95,12 @@ const ProfileLines::Section* ProfileLines::findSection(QByteArrayView name) cons
     return slot < 0 ? nullptr : &m_sections[static_cast<size_t>(m_sectionIndex.entryAt(slot))];
 }
 
-ProfileLines::Section* ProfileLines::findSection(QByteArrayView name)
+IniLines::Section* IniLines::findSection(QByteArrayView name)
 {
     return const_cast<Section*>(std::as_const(*this).findSection(name));
 }
 
-qsizetype ProfileLines::keySlot(const Section& section, QByteArrayView key) const
+qsizetype IniLines::keySlot(const Section& section, QByteArrayView key) const
 {
     indexSection(section);
     key = trimmedBlanks(key);
@@ -173,7 +108,7 @@ qsizetype ProfileLines::keySlot(const Section& section, QByteArrayView key) cons
                              [this, &section](int index) { return keyName(section, index); });
 }
 
-int ProfileLines::lineOf(const Section& section, QByteArrayView key) const
+int IniLines::lineOf(const Section& section, QByteArrayView key) const
 {
     indexSection(section);
     key = trimmedBlanks(key);
@@ -196,13 +131,13 @@ int ProfileLines::lineOf(const Section& section, QByteArrayView key) const
     return section.hint;
 }
 
-const ProfileLines::Line* ProfileLines::findKey(const Section& section, QByteArrayView key) const
+const IniLines::Line* IniLines::findKey(const Section& section, QByteArrayView key) const
 {
     const int index = lineOf(section, key);
     return index < 0 ? nullptr : &section.lines[static_cast<size_t>(index)];
 }
 
-ProfileLines::Section& ProfileLines::addSection(QByteArray header)
+IniLines::Section& IniLines::addSection(QByteArray header)
 {
     const int index = static_cast<int>(m_sections.size());
     m_sections.emplace_back();
@@ -213,7 +148,7 @@ ProfileLines::Section& ProfileLines::addSection(QByteArray header)
     return m_sections.back();
 }
 
-ProfileLines::Line* ProfileLines::lastLineOfFile()
+IniLines::Line* IniLines::lastLineOfFile()
 {
     Section& last = m_sections.back();
     splitSection(last);
@@ -223,7 +158,7 @@ ProfileLines::Line* ProfileLines::lastLineOfFile()
     return last.lines.empty() ? nullptr : &last.lines.back();
 }
 
-QByteArray ProfileLines::bytes() const
+QByteArray IniLines::bytes() const
 {
     qsizetype total = 0;
     for (const Section& section : m_sections) {
@@ -256,7 +191,7 @@ QByteArray ProfileLines::bytes() const
     return out;
 }
 
-void ProfileLines::indexKey(const Section& section, int lineIndex, quint32 hash) const
+void IniLines::indexKey(const Section& section, int lineIndex, quint32 hash) const
 {
     const QByteArrayView key = keyName(section, lineIndex);
     const qsizetype slot = section.keys.find(
@@ -273,7 +208,7 @@ void ProfileLines::indexKey(const Section& section, int lineIndex, quint32 hash)
     section.lines[static_cast<size_t>(lineIndex)].shadowed = true;
 }
 
-void ProfileLines::splitTail(const Section& section)
+void IniLines::splitTail(const Section& section)
 {
     // New keys go after the last key line, so that comments and blank lines
     // that close the section stay where they are; a section without keys
@@ -300,7 +235,7 @@ void ProfileLines::splitTail(const Section& section)
 // A header is a line whose first byte after blanks is '[' with a ']' after
 // it: found by its '[' alone, so that the lines between headers need not be
 // split to find where a section starts. `from` is a line's start.
-qsizetype ProfileLines::nextHeaderStart(qsizetype from) const
+qsizetype IniLines::nextHeaderStart(qsizetype from) const
 {
     const char* data = m_bytes.constData();
     const qsizetype size = m_bytes.size();
@@ -323,7 +258,7 @@ qsizetype ProfileLines::nextHeaderStart(qsizetype from) const
     return size;
 }
 
-void ProfileLines::parse()
+void IniLines::parse()
 {
     const char* data = m_bytes.constData();
     const qsizetype size = m_bytes.size();
@@ -362,7 +297,7 @@ void ProfileLines::parse()
     }
 }
 
-void ProfileLines::splitSection(const Section& section) const
+void IniLines::splitSection(const Section& section) const
 {
     if (section.split)
         return;
@@ -386,7 +321,7 @@ void ProfileLines::splitSection(const Section& section) const
     finishSection(section);
 }
 
-void ProfileLines::visitKeyLines(
+void IniLines::visitKeyLines(
     const Section& section,
     const std::function<void(QByteArrayView key, QByteArrayView value)>& visit) const
 {
@@ -405,7 +340,7 @@ void ProfileLines::visitKeyLines(
     }
 }
 
-void ProfileLines::finishSection(const Section& section) const
+void IniLines::finishSection(const Section& section) const
 {
     // Keys before the first header belong to no section: never looked up.
     if (&section == &m_sections.front())
@@ -414,7 +349,7 @@ void ProfileLines::finishSection(const Section& section) const
 }
 
 // Made at the section's full size at once, on its first lookup.
-void ProfileLines::indexSection(const Section& section) const
+void IniLines::indexSection(const Section& section) const
 {
     if (section.indexed)
         return;

@@ -1,7 +1,7 @@
 #include "ByteFiles.h"
 #include "PermissionBound.h"
-#include "core/settings/ProfileFile.h"
-#include "core/settings/ProfileInteger.h"
+#include "core/ini/IniFile.h"
+#include "core/ini/IniInteger.h"
 #include "core/storage/FileReadError.h"
 #include "core/storage/FileStorage.h"
 
@@ -57,7 +57,7 @@ QByteArray keyLines(int count)
 }
 
 // The keys of a section in the order of its lines.
-QList<QByteArray> keysOf(const ProfileFile& profile, const QByteArray& section)
+QList<QByteArray> keysOf(const IniFile& profile, const QByteArray& section)
 {
     QList<QByteArray> keys;
     profile.readSection(
@@ -67,7 +67,7 @@ QList<QByteArray> keysOf(const ProfileFile& profile, const QByteArray& section)
 
 } // namespace
 
-class TestProfileFile : public QObject
+class TestIniFile : public QObject
 {
     Q_OBJECT
 
@@ -106,13 +106,13 @@ private:
     QTemporaryDir m_dir;
 };
 
-void TestProfileFile::init()
+void TestIniFile::init()
 {
     QVERIFY(m_dir.isValid());
     QFile::remove(filePath());
 }
 
-void TestProfileFile::readString_data()
+void TestIniFile::readString_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QByteArray>("section");
@@ -212,18 +212,18 @@ void TestProfileFile::readString_data()
         << QByteArray("\xFF\xC0\x80\xED\xA0\x80");
 }
 
-void TestProfileFile::readString()
+void TestIniFile::readString()
 {
     QFETCH(QByteArray, file);
     QFETCH(QByteArray, section);
     QFETCH(QByteArray, key);
     QFETCH(QByteArray, expected);
     QVERIFY(writeAll(filePath(), file));
-    const ProfileFile profile(pathOf(filePath()));
+    const IniFile profile(pathOf(filePath()));
     QCOMPARE(profile.readString(section, key, "<default>"), expected);
 }
 
-void TestProfileFile::sectionKeys_data()
+void TestIniFile::sectionKeys_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QByteArray>("section");
@@ -251,13 +251,13 @@ void TestProfileFile::sectionKeys_data()
     QTest::newRow("2000 keys, far beyond 16384 bytes") << keyLines(2000) << QByteArray("S") << many;
 }
 
-void TestProfileFile::sectionKeys()
+void TestIniFile::sectionKeys()
 {
     QFETCH(QByteArray, file);
     QFETCH(QByteArray, section);
     QFETCH(QList<QByteArray>, expected);
     QVERIFY(writeAll(filePath(), file));
-    const ProfileFile profile(pathOf(filePath()));
+    const IniFile profile(pathOf(filePath()));
     // The one-pass walk gives the keys, each with the value a read gives.
     QList<QByteArray> keys;
     QList<QByteArray> values;
@@ -274,7 +274,7 @@ void TestProfileFile::sectionKeys()
 // A section nobody looks into is found by its header alone and never split
 // into lines: where it starts, what its lines give and what a save writes
 // must be as if every line had been split.
-void TestProfileFile::sectionsFoundByTheirHeaders_data()
+void TestIniFile::sectionsFoundByTheirHeaders_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QList<QByteArray>>("a");
@@ -305,13 +305,13 @@ void TestProfileFile::sectionsFoundByTheirHeaders_data()
         << Lines{"k=2"};
 }
 
-void TestProfileFile::sectionsFoundByTheirHeaders()
+void TestIniFile::sectionsFoundByTheirHeaders()
 {
     QFETCH(QByteArray, file);
     QFETCH(QList<QByteArray>, a);
     QFETCH(QList<QByteArray>, b);
     QVERIFY(writeAll(filePath(), file));
-    const auto lines = [](const ProfileFile& profile, const QByteArray& section) {
+    const auto lines = [](const IniFile& profile, const QByteArray& section) {
         QList<QByteArray> all;
         profile.readSectionLines(section, [&](QByteArrayView key, QByteArrayView value) {
             all.append(key.toByteArray() + '=' + value.toByteArray());
@@ -320,7 +320,7 @@ void TestProfileFile::sectionsFoundByTheirHeaders()
     };
     {
         // Walked as they stand, then again once a lookup has split them.
-        const ProfileFile profile(pathOf(filePath()));
+        const IniFile profile(pathOf(filePath()));
         QCOMPARE(lines(profile, "A"), a);
         QCOMPARE(lines(profile, "B"), b);
         profile.readString("A", "k", "");
@@ -330,18 +330,18 @@ void TestProfileFile::sectionsFoundByTheirHeaders()
     }
     {
         // A change elsewhere writes the untouched sections byte for byte.
-        ProfileFile profile(pathOf(filePath()));
+        IniFile profile(pathOf(filePath()));
         profile.writeString("Z", "n", "1");
         profile.flush();
     }
     const bool ended = file.endsWith('\n') || file.endsWith('\r');
     QCOMPARE(readAll(filePath()), file + (ended ? "" : "\r\n") + "[Z]\r\nn=1\r\n");
     {
-        ProfileFile profile(pathOf(filePath()));
+        IniFile profile(pathOf(filePath()));
         profile.writeString("B", "new", "2");
         profile.flush();
     }
-    const ProfileFile profile(pathOf(filePath()));
+    const IniFile profile(pathOf(filePath()));
     QCOMPARE(lines(profile, "A"), a);
     QCOMPARE(lines(profile, "B"), b + QList<QByteArray>{"new=2"});
 }
@@ -349,7 +349,7 @@ void TestProfileFile::sectionsFoundByTheirHeaders()
 // A save is handed the bytes its run last read or wrote: while the file
 // holds exactly those they are the answer (shared, not read into fresh
 // memory); any difference, wherever it lies, gives the file as it is.
-void TestProfileFile::knownBytesAreComparedNotCopied_data()
+void TestIniFile::knownBytesAreComparedNotCopied_data()
 {
     QTest::addColumn<QByteArray>("onDisk");
     QTest::addColumn<QByteArray>("known");
@@ -374,13 +374,13 @@ void TestProfileFile::knownBytesAreComparedNotCopied_data()
     QTest::newRow("empty file, something known") << QByteArray() << big << false;
 }
 
-void TestProfileFile::knownBytesAreComparedNotCopied()
+void TestIniFile::knownBytesAreComparedNotCopied()
 {
     QFETCH(QByteArray, onDisk);
     QFETCH(QByteArray, known);
     QFETCH(bool, shared);
     QVERIFY(writeAll(filePath(), onDisk));
-    ProfileFile profile(pathOf(filePath()), ProfileFile::ForUpdate, known);
+    IniFile profile(pathOf(filePath()), IniFile::ForUpdate, known);
     QCOMPARE(profile.bytesRead(), onDisk);
     QCOMPARE(profile.bytesRead().constData() == known.constData(), shared);
     QCOMPARE(profile.bytesOnDisk(), onDisk);
@@ -390,7 +390,7 @@ void TestProfileFile::knownBytesAreComparedNotCopied()
     QCOMPARE(profile.bytesOnDisk(), readAll(filePath()));
 }
 
-void TestProfileFile::integerRule_data()
+void TestIniFile::integerRule_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<bool>("valid");
@@ -453,17 +453,17 @@ void TestProfileFile::integerRule_data()
     QTest::newRow("nul after digits") << QByteArray("1\0", 2) << false << 0;
 }
 
-void TestProfileFile::integerRule()
+void TestIniFile::integerRule()
 {
     QFETCH(QByteArray, text);
     QFETCH(bool, valid);
     QFETCH(int, value);
     int parsed = 12345;
-    QCOMPARE(parseProfileInteger(text, &parsed), valid);
+    QCOMPARE(parseIniInteger(text, &parsed), valid);
     QCOMPARE(parsed, valid ? value : 12345);
 }
 
-void TestProfileFile::readIntegerAndBool_data()
+void TestIniFile::readIntegerAndBool_data()
 {
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<int>("integer");     // with the default -1
@@ -486,14 +486,14 @@ void TestProfileFile::readIntegerAndBool_data()
     QTest::newRow("true") << QByteArray("v=true") << -1 << false << true;
 }
 
-void TestProfileFile::readIntegerAndBool()
+void TestIniFile::readIntegerAndBool()
 {
     QFETCH(QByteArray, line);
     QFETCH(int, integer);
     QFETCH(bool, flag);
     QFETCH(bool, flagOrTrue);
     QVERIFY(writeAll(filePath(), "[S]\r\n" + line + "\r\n"));
-    const ProfileFile profile(pathOf(filePath()));
+    const IniFile profile(pathOf(filePath()));
     QCOMPARE(profile.readInteger("S", "v", -1), integer);
     QCOMPARE(profile.readBool("S", "v", false), flag);
     QCOMPARE(profile.readBool("S", "v", true), flagOrTrue);
@@ -501,7 +501,7 @@ void TestProfileFile::readIntegerAndBool()
 
 // Each row applies operations "w|section|key|value" or "d|section|key" to a
 // file (or to no file) and flushes.
-void TestProfileFile::write_data()
+void TestIniFile::write_data()
 {
     QTest::addColumn<bool>("exists");
     QTest::addColumn<QByteArray>("file");
@@ -572,7 +572,7 @@ void TestProfileFile::write_data()
         {"w|S|k|v"}, QByteArray("; c\r\n[S]\r\nodd\r\n\0=\0\r\nk=v\r\n", 25));
 }
 
-void TestProfileFile::write()
+void TestIniFile::write()
 {
     QFETCH(bool, exists);
     QFETCH(QByteArray, file);
@@ -581,7 +581,7 @@ void TestProfileFile::write()
     if (exists) {
         QVERIFY(writeAll(filePath(), file));
     }
-    ProfileFile profile(pathOf(filePath()));
+    IniFile profile(pathOf(filePath()));
     for (const QByteArray& op : ops) {
         const QList<QByteArray> parts = op.split('|');
         if (parts[0] == "w") {
@@ -594,10 +594,10 @@ void TestProfileFile::write()
     QCOMPARE(readAll(filePath()), expected);
 }
 
-void TestProfileFile::readsSeeOwnWrites()
+void TestIniFile::readsSeeOwnWrites()
 {
     QVERIFY(writeAll(filePath(), "[S]\r\nk=1\r\n"));
-    ProfileFile profile(pathOf(filePath()));
+    IniFile profile(pathOf(filePath()));
     profile.writeInteger("S", "k", -7);
     profile.writeBool("T", "flag", true);
     profile.writeString("S", "new", "  'x'  ");
@@ -612,10 +612,10 @@ void TestProfileFile::readsSeeOwnWrites()
     profile.flush();
     QCOMPARE(readAll(filePath()), QByteArray("[S]\r\nnew=\"'x'\"\r\n[T]\r\nflag=1\r\n"));
     // And so does the next reader.
-    QCOMPARE(ProfileFile(pathOf(filePath())).readString("S", "new", "d"), QByteArray("'x'"));
+    QCOMPARE(IniFile(pathOf(filePath())).readString("S", "new", "d"), QByteArray("'x'"));
 }
 
-void TestProfileFile::unchangedFileIsNotRewritten()
+void TestIniFile::unchangedFileIsNotRewritten()
 {
     const QByteArray bytes("[S]\nk=1\n");
     QVERIFY(writeAll(filePath(), bytes));
@@ -624,7 +624,7 @@ void TestProfileFile::unchangedFileIsNotRewritten()
     };
     QCOMPARE(::stat(QFile::encodeName(filePath()).constData(), &before), 0);
     {
-        ProfileFile profile(pathOf(filePath()));
+        IniFile profile(pathOf(filePath()));
         profile.writeString("S", "k", "1");
         profile.deleteKey("S", "missing");
         profile.flush();
@@ -653,7 +653,7 @@ enum class Thing
 };
 } // namespace
 
-void TestProfileFile::readErrors_data()
+void TestIniFile::readErrors_data()
 {
     QTest::addColumn<int>("thing");
     QTest::addColumn<QByteArray>("reason");
@@ -671,7 +671,7 @@ void TestProfileFile::readErrors_data()
 
 // Each is an error naming the file and the reason, and an update names the
 // write it cannot make; nothing is changed, and nothing is left beside it.
-void TestProfileFile::readErrors()
+void TestIniFile::readErrors()
 {
 #ifndef Q_OS_UNIX
     QSKIP("paths as bytes, FIFOs and file modes: Unix");
@@ -731,13 +731,13 @@ void TestProfileFile::readErrors()
                 QSKIP(qPrintable(bound->whyNot()));
         }
         try {
-            const ProfileFile profile(file);
+            const IniFile profile(file);
             look = "no error";
         } catch (const FileReadError& e) {
             look = e.what();
         }
         try {
-            ProfileFile profile(file, ProfileFile::ForUpdate);
+            IniFile profile(file, IniFile::ForUpdate);
             update = "no error";
         } catch (const FileReadError& e) {
             update = QByteArray("a read error: ") + e.what();
@@ -754,7 +754,7 @@ void TestProfileFile::readErrors()
 #endif
 }
 
-void TestProfileFile::symbolicLinks_data()
+void TestIniFile::symbolicLinks_data()
 {
     QTest::addColumn<bool>("targetExists");
     QTest::newRow("to a file: the file is rewritten") << true;
@@ -762,7 +762,7 @@ void TestProfileFile::symbolicLinks_data()
 }
 
 // A link stays a link: a save writes the file it names.
-void TestProfileFile::symbolicLinks()
+void TestIniFile::symbolicLinks()
 {
 #ifndef Q_OS_UNIX
     QSKIP("symbolic links: Unix");
@@ -777,7 +777,7 @@ void TestProfileFile::symbolicLinks()
     // Relative to the link's own folder.
     QCOMPARE(::symlink("elsewhere/real.ini", QFile::encodeName(filePath()).constData()), 0);
     {
-        ProfileFile profile(pathOf(filePath()), ProfileFile::ForUpdate);
+        IniFile profile(pathOf(filePath()), IniFile::ForUpdate);
         QCOMPARE(profile.readString("S", "k", "none"), QByteArray(targetExists ? "1" : "none"));
         profile.writeString("S", "j", "2");
         profile.flush();
@@ -789,7 +789,7 @@ void TestProfileFile::symbolicLinks()
 #endif
 }
 
-void TestProfileFile::newFileReadableAs_data()
+void TestIniFile::newFileReadableAs_data()
 {
     QTest::addColumn<int>("model"); // its mode; 0: none given, -1: given but not there
     QTest::addColumn<int>("mode");
@@ -799,7 +799,7 @@ void TestProfileFile::newFileReadableAs_data()
 }
 
 // Who may read a new file that holds secrets: no more than may read the model.
-void TestProfileFile::newFileReadableAs()
+void TestIniFile::newFileReadableAs()
 {
 #ifndef Q_OS_UNIX
     QSKIP("file modes: Unix");
@@ -821,7 +821,7 @@ void TestProfileFile::newFileReadableAs()
 #endif
 }
 
-void TestProfileFile::updateHoldsTheLock_data()
+void TestIniFile::updateHoldsTheLock_data()
 {
     QTest::addColumn<bool>("readOnlyFolder");
     QTest::addColumn<bool>("fileExists");
@@ -835,7 +835,7 @@ void TestProfileFile::updateHoldsTheLock_data()
 // An update holds the lock until it goes: flock shuts out any other open of
 // it, in this process too, so a second update waits and then gives up.
 // Nothing is made beside the file for it.
-void TestProfileFile::updateHoldsTheLock()
+void TestIniFile::updateHoldsTheLock()
 {
 #ifndef Q_OS_UNIX
     QSKIP("file modes: Unix");
@@ -862,7 +862,7 @@ void TestProfileFile::updateHoldsTheLock()
 
     const QList<QByteArray> alone{"Arvale.ini"};
     {
-        ProfileFile update(pathOf(file), ProfileFile::ForUpdate);
+        IniFile update(pathOf(file), IniFile::ForUpdate);
         QCOMPARE(folderEntries(QFile::encodeName(folder)),
                  fileExists ? alone : QList<QByteArray>());
         QByteArray message = "no error";
@@ -874,7 +874,7 @@ void TestProfileFile::updateHoldsTheLock()
         QCOMPARE(message,
                  "Unable to write to " + QFile::encodeName(file) + ": locked by another process");
         // A look at the file takes no lock.
-        QCOMPARE(ProfileFile(pathOf(file)).readString("S", "k", "none"),
+        QCOMPARE(IniFile(pathOf(file)).readString("S", "k", "none"),
                  QByteArray(fileExists ? "1" : "none"));
         update.writeString("S", "k", "2");
         update.flush();
@@ -889,7 +889,7 @@ void TestProfileFile::updateHoldsTheLock()
 // Random files of the bytes that matter to the format, random writes and
 // deletions: nothing crashes, a flushed file reads back what was written, and
 // a file that was only read is left alone.
-void TestProfileFile::arbitraryBytesNeverBreakReadsOrWrites()
+void TestIniFile::arbitraryBytesNeverBreakReadsOrWrites()
 {
     static const char alphabet[] = "[]=; \t\r\n\0\"'aAbB\xB3\\\xA4\xFF";
     QRandomGenerator random(20240611);
@@ -903,7 +903,7 @@ void TestProfileFile::arbitraryBytesNeverBreakReadsOrWrites()
 
         QMap<QByteArray, QByteArray> written; // "section|key" in lower case -> value
         {
-            ProfileFile profile(pathOf(filePath()));
+            IniFile profile(pathOf(filePath()));
             for (const char* section : {"a", "A", "b", "aB"}) {
                 for (const QByteArray& key : keysOf(profile, section)) {
                     profile.readString(section, key, "d");
@@ -929,7 +929,7 @@ void TestProfileFile::arbitraryBytesNeverBreakReadsOrWrites()
             }
             profile.flush();
         }
-        const ProfileFile reread(pathOf(filePath()));
+        const IniFile reread(pathOf(filePath()));
         for (auto it = written.cbegin(); it != written.cend(); ++it) {
             const QList<QByteArray> id = it.key().split('|');
             QCOMPARE(reread.readString(id[0], id[1], "<default>"), it.value());
@@ -937,5 +937,5 @@ void TestProfileFile::arbitraryBytesNeverBreakReadsOrWrites()
     }
 }
 
-QTEST_GUILESS_MAIN(TestProfileFile)
-#include "tst_profilefile.moc"
+QTEST_GUILESS_MAIN(TestIniFile)
+#include "tst_inifile.moc"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IniSyntax.h"
+
 #include "core/text/AsciiText.h"
 #include "core/text/LineReader.h"
 #include "core/text/NameIndex.h"
@@ -13,16 +15,10 @@
 // The file as its lines, grouped into sections, with an index by name of
 // the sections and of each section's keys. Lines that are not changed stay
 // views into the bytes read, so a file is held once, whatever its size.
-class ProfileLines
+class IniLines
 {
 public:
-    enum class Kind : quint8
-    {
-        Other,
-        Blank,
-        Key,
-        Header
-    };
+    using Kind = IniSyntax::LineKind;
 
     // Lines are many: kept small (no line of 2 GiB is read or written).
     struct Line
@@ -67,7 +63,7 @@ public:
         mutable int hint = -1;
     };
 
-    explicit ProfileLines(QByteArray bytes);
+    explicit IniLines(QByteArray bytes);
 
     // Valid until the next setText or newLine.
     QByteArrayView text(const Line& line) const
@@ -85,7 +81,7 @@ public:
     }
     QByteArrayView valueOf(const Line& line) const
     {
-        return valueText(text(line).sliced(line.equals + 1));
+        return IniSyntax::valueText(text(line).sliced(line.equals + 1));
     }
 
     // The first section of that name, or null.
@@ -115,21 +111,6 @@ public:
     const QByteArray& bytesRead() const { return m_bytes; }
     // The whole file as it now stands.
     QByteArray bytes() const;
-
-    // The rules of the text of one line.
-    static QByteArrayView keyOf(QByteArrayView text);
-    // Blanks around, one pair of matching quotes and all beyond 2047 bytes dropped.
-    static QByteArrayView valueOf(QByteArrayView text);
-    static QByteArrayView sectionNameOf(QByteArrayView header);
-    // The value's rule applied to the text after the '='.
-    static QByteArrayView valueText(QByteArrayView afterEquals);
-    // What to write after the '=' so that the value reads back as itself
-    // (blanks around aside): one that begins and ends with the same quote
-    // goes into another pair, which the read drops, as every older reader of
-    // the file does.
-    static QByteArray storedValue(const QByteArray& value);
-    // The longest value a read gives whole.
-    static constexpr qsizetype kMaxValueLength = 2047;
 
 private:
     void parse();

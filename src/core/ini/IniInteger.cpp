@@ -1,8 +1,8 @@
-#include "ProfileInteger.h"
+#include "IniInteger.h"
 
 #include <cstdint>
 
-bool parseProfileInteger(QByteArrayView text, int* value)
+bool parseIniInteger(QByteArrayView text, int* value)
 {
     const qsizetype n = text.size();
     qsizetype i = 0;

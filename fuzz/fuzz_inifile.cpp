@@ -1,16 +1,16 @@
-// ProfileFile: a file made of the input is loaded, changed by a sequence of
+// IniFile: a file made of the input is loaded, changed by a sequence of
 // writes and deletions drawn from the input, flushed, and loaded again. The
 // reload must give what the writes say, and every key they did not touch
 // must read as it did before.
 //
 // The file lives in memory (MemoryStorage): the save is the program's own,
-// only the write to disk is left out, which tst_profilefile covers.
+// only the write to disk is left out, which tst_inifile covers.
 //
 // Input: the last two bytes give the length of the file, taken from the
 // front; the rest drives the operations.
 #include "MemoryStorage.h"
-#include "core/settings/ProfileFile.h"
-#include "core/settings/ProfileInteger.h"
+#include "core/ini/IniFile.h"
+#include "core/ini/IniInteger.h"
 
 #include <QByteArray>
 #include <QList>
@@ -185,8 +185,7 @@ QByteArray shown(const QByteArray& text)
 [[noreturn]] void fail(const char* what, const QByteArray& section, const QByteArray& key,
                        const QByteArray& got, const QByteArray& expected)
 {
-    std::fprintf(stderr,
-                 "fuzz_profilefile: %s\n  section: %s\n  key: %s\n  read: %s\n  expected: %s\n",
+    std::fprintf(stderr, "fuzz_inifile: %s\n  section: %s\n  key: %s\n  read: %s\n  expected: %s\n",
                  what, shown(section).constData(), shown(key).constData(), shown(got).constData(),
                  shown(expected).constData());
     std::abort();
@@ -206,7 +205,7 @@ using KeyLines = std::map<QByteArray, KeyState>;
 // One pass over a section. With `lookups`, the walk must give each key the
 // value a lookup gives, and any value that is a number must read the same
 // once written; the keys' names go into `pool` when one is given.
-KeyLines walk(const ProfileFile& file, const QByteArray& section, bool lookups,
+KeyLines walk(const IniFile& file, const QByteArray& section, bool lookups,
               std::vector<QByteArray>* pool)
 {
     KeyLines lines;
@@ -219,9 +218,9 @@ KeyLines walk(const ProfileFile& file, const QByteArray& section, bool lookups,
                 fail("the walk and a lookup disagree", section, name, value.toByteArray(), read);
             }
             int number = 0;
-            if (parseProfileInteger(read, &number)) {
+            if (parseIniInteger(read, &number)) {
                 int again = ~number;
-                if (!parseProfileInteger(QByteArray::number(number), &again) || again != number) {
+                if (!parseIniInteger(QByteArray::number(number), &again) || again != number) {
                     fail("a number does not read back", section, name, read,
                          QByteArray::number(number));
                 }
@@ -238,7 +237,7 @@ KeyLines walk(const ProfileFile& file, const QByteArray& section, bool lookups,
     return lines;
 }
 
-void checkTouched(const ProfileFile& file, const Id& id, const Touched& t, const char* when)
+void checkTouched(const IniFile& file, const Id& id, const Touched& t, const char* when)
 {
     const auto& [section, key] = id;
     const QByteArray read = file.readString(section, key, kAbsent);
@@ -270,7 +269,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         MemoryStorage::remove(path);
     }
 
-    ProfileFile file(path);
+    IniFile file(path);
 
     std::vector<QByteArray> sections{"Last", "MacList", "CheckList"};
     for (const QByteArray& name : headerNames(bytes)) {
@@ -374,7 +373,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              exists ? bytes : kAbsent);
     }
 
-    const ProfileFile after(path);
+    const IniFile after(path);
     for (const auto& [id, t] : touched) {
         checkTouched(after, id, t, "a write does not read back after the reload");
     }
