@@ -2,11 +2,12 @@
 
 #include "CommandLine.h"
 #include "ExecutablePath.h"
+#include "core/console/ApplicationTitle.h"
+#include "core/console/Console.h"
+#include "core/console/ErrorBoxText.h"
 #include "core/i18n/Translation.h"
 #include "core/list/MachineListFile.h"
 #include "core/list/NeighbourNames.h"
-#include "core/session/AppInfo.h"
-#include "core/session/Console.h"
 #include "core/session/ListFiles.h"
 #include "core/session/Session.h"
 #include "core/text/ShownText.h"
@@ -128,7 +129,7 @@ int ListCommand::run(char* programName) const
     int status = 0;
     try {
         const std::filesystem::path executable = executablePath();
-        setApplicationTitle(applicationTitleFor(displayNameOf(executable)));
+        setApplicationTitle(applicationTitleOfPath(displayNameOf(executable)));
         Session session;
         session.start(executable, {});
         QString report;

@@ -3,11 +3,11 @@
 #include "EndSignals.h"
 #include "ExecutablePath.h"
 #include "OutputWatch.h"
+#include "core/console/ApplicationTitle.h"
+#include "core/console/Console.h"
 #include "core/i18n/Translation.h"
 #include "core/list/MachineList.h"
 #include "core/listen/PacketListener.h"
-#include "core/session/AppInfo.h"
-#include "core/session/Console.h"
 #include "core/settings/Settings.h"
 #include "core/settings/SettingsLocation.h"
 #include "core/wake/MacText.h"
@@ -65,8 +65,8 @@ int ListenCommand::exec()
     } catch (const std::exception&) {
         // Only the names and the title depend on it.
     }
-    setApplicationTitle(applicationTitleFor(executable ? displayNameOf(*executable)
-                                                       : QFile::decodeName(m_programName)));
+    setApplicationTitle(applicationTitleOfPath(executable ? displayNameOf(*executable)
+                                                          : QFile::decodeName(m_programName)));
 
     QList<quint16> ports;
     for (const QByteArray& argument : m_arguments) {

@@ -3,10 +3,11 @@
 #include "EndSignals.h"
 #include "ExecutablePath.h"
 #include "Headless.h"
+#include "core/console/ApplicationTitle.h"
+#include "core/console/Console.h"
+#include "core/console/ErrorBoxText.h"
 #include "core/i18n/Translation.h"
-#include "core/session/AppInfo.h"
 #include "core/session/CommandLine.h"
-#include "core/session/Console.h"
 #include "core/session/Session.h"
 #include "gui/Application.h"
 #include "gui/MainWindow.h"
@@ -68,8 +69,8 @@ bool Run::start()
             pathError = messageOf(e);
         }
     }
-    setApplicationTitle(applicationTitleFor(pathError.isNull() ? displayNameOf(*m_executable)
-                                                               : QFile::decodeName(m_programName)));
+    setApplicationTitle(applicationTitleOfPath(
+        pathError.isNull() ? displayNameOf(*m_executable) : QFile::decodeName(m_programName)));
 
     const DisplayChoice display = chooseDisplay();
     m_headless = display.headless;

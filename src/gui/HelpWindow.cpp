@@ -1,9 +1,9 @@
 #include "HelpWindow.h"
 
 #include "Fonts.h"
-#include "HelpText.h"
 #include "Panel.h"
 #include "ScreenPlacement.h"
+#include "core/console/HelpText.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>

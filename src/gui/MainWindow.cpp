@@ -10,9 +10,9 @@
 #include "Panel.h"
 #include "ScreenPlacement.h"
 
+#include "core/console/VersionText.h"
 #include "core/list/MachineList.h"
 #include "core/list/MachineOptions.h"
-#include "core/session/AppInfo.h"
 #include "core/session/Session.h"
 #include "core/wake/MacText.h"
 
@@ -34,6 +34,7 @@ namespace {
 
 const QColor kGreen(0, 128, 0);
 const QColor kWhite(255, 255, 255);
+const char kCompanyCaption[] = "Lumeris";
 // How wide a text from a file may show in a tip, in average characters: as
 // many as a report line keeps of one, and never more than a third of the screen.
 constexpr int kShownTextCharacters = 40;

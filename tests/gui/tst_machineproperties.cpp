@@ -3,9 +3,9 @@
 #include "MainWindowFixture.h"
 #include "ModalAnswers.h"
 
+#include "core/console/Console.h"
 #include "core/list/MachineList.h"
 #include "core/list/MachineOptions.h"
-#include "core/session/Console.h"
 #include "gui/MachineListView.h"
 #include "gui/MachinePropertiesDialog.h"
 #include "gui/MessageBoxes.h"

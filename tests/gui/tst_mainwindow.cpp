@@ -3,7 +3,7 @@
 #include "LoopbackReceiver.h"
 #include "MainWindowFixture.h"
 
-#include "core/session/Console.h"
+#include "core/console/Console.h"
 
 #include "core/list/MachineList.h"
 #include "gui/MachineListView.h"

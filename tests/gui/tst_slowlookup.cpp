@@ -5,7 +5,7 @@
 #include "MainWindowFixture.h"
 
 #include "ResolverNamespace.h"
-#include "core/session/Console.h"
+#include "core/console/Console.h"
 
 #include "core/list/MachineList.h"
 #include "gui/MachineListView.h"

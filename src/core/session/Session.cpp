@@ -1,7 +1,7 @@
 #include "Session.h"
 
 #include "CommandLine.h"
-#include "Console.h"
+#include "core/console/Console.h"
 #include "core/i18n/LocalMessage.h"
 #include "core/probe/MachineProbe.h"
 #include "core/settings/SettingsLocation.h"

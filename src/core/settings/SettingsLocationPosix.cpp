@@ -1,6 +1,6 @@
 #include "SettingsLocation.h"
 
-#include "core/ApplicationTitle.h"
+#include "core/console/ApplicationTitle.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -41,7 +41,7 @@ fs::path titleFolderName(const fs::path& executable)
     const std::size_t slash = path.rfind('/');
     const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
     const QByteArray title =
-        applicationTitle(QByteArrayView(path.data() + start, qsizetype(path.size() - start)));
+        applicationTitleOfName(QByteArrayView(path.data() + start, qsizetype(path.size() - start)));
     return fs::path(title.toStdString());
 }
 

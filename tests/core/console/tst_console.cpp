@@ -1,4 +1,6 @@
-#include "core/session/AppInfo.h"
+#include "core/console/ApplicationTitle.h"
+#include "core/console/ErrorBoxText.h"
+#include "core/console/VersionText.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -7,7 +9,7 @@
 
 #include <filesystem>
 
-class TestAppInfo : public QObject
+class TestConsole : public QObject
 {
     Q_OBJECT
 
@@ -21,7 +23,7 @@ private Q_SLOTS:
     void versionOfThisExecutable();
 };
 
-void TestAppInfo::applicationTitle_data()
+void TestConsole::applicationTitle_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("title");
@@ -41,14 +43,14 @@ void TestAppInfo::applicationTitle_data()
     row("leading dot", u"/x/.Arvale", u"");
 }
 
-void TestAppInfo::applicationTitle()
+void TestConsole::applicationTitle()
 {
     QFETCH(QString, path);
     QFETCH(QString, title);
-    QCOMPARE(applicationTitleFor(path), title);
+    QCOMPARE(applicationTitleOfPath(path), title);
 }
 
-void TestAppInfo::errorBoxText_data()
+void TestConsole::errorBoxText_data()
 {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("text");
@@ -69,14 +71,14 @@ void TestAppInfo::errorBoxText_data()
     row("empty", u"", u"");
 }
 
-void TestAppInfo::errorBoxText()
+void TestConsole::errorBoxText()
 {
     QFETCH(QString, message);
     QFETCH(QString, text);
     QCOMPARE(::errorBoxText(message), text);
 }
 
-void TestAppInfo::copyVersionText_data()
+void TestConsole::copyVersionText_data()
 {
     QTest::addColumn<QByteArray>("value");
     QTest::addColumn<int>("size");
@@ -94,7 +96,7 @@ void TestAppInfo::copyVersionText_data()
 }
 
 // The buffer is filled with a guard byte first: every byte not written keeps it.
-void TestAppInfo::copyVersionText()
+void TestConsole::copyVersionText()
 {
     QFETCH(QByteArray, value);
     QFETCH(int, size);
@@ -119,11 +121,11 @@ std::filesystem::path pathOf(const QString& file)
 
 } // namespace
 
-void TestAppInfo::versionOfThisExecutable()
+void TestConsole::versionOfThisExecutable()
 {
     const std::filesystem::path self = pathOf(QCoreApplication::applicationFilePath());
 #ifdef Q_OS_WIN
-    // The resource this test carries (tst_appinfo.rc): its first translation's
+    // The resource this test carries (tst_console.rc): its first translation's
     // FileVersion, 36 bytes in code page 950, in the ANSI code page and cut.
     const QByteArray value =
         QString::fromUtf16(u"\u7248\u672C 1234567890123456789012345678901").toLocal8Bit();
@@ -157,5 +159,5 @@ void TestAppInfo::versionOfThisExecutable()
 #endif
 }
 
-QTEST_GUILESS_MAIN(TestAppInfo)
-#include "tst_appinfo.moc"
+QTEST_GUILESS_MAIN(TestConsole)
+#include "tst_console.moc"

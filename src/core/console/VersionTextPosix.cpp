@@ -1,4 +1,4 @@
-#include "AppInfo.h"
+#include "VersionText.h"
 
 void readVersionString(const std::filesystem::path& file, char* buffer, int size)
 {

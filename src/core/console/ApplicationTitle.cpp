@@ -2,7 +2,9 @@
 
 #include <QStringDecoder>
 
-QString applicationTitle(QStringView fileName)
+#include <algorithm>
+
+QString applicationTitleOfName(QStringView fileName)
 {
     QStringView title = fileName;
     const qsizetype dot = title.indexOf(QLatin1Char('.'));
@@ -15,7 +17,7 @@ QString applicationTitle(QStringView fileName)
     return title.left(first).toString() + title.mid(first).toString().toLower();
 }
 
-QByteArray applicationTitle(QByteArrayView fileName)
+QByteArray applicationTitleOfName(QByteArrayView fileName)
 {
     // Cut first: what follows the dot decides nothing, whatever its bytes.
     QByteArrayView stem = fileName;
@@ -25,7 +27,7 @@ QByteArray applicationTitle(QByteArrayView fileName)
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8(stem);
     if (!utf8.hasError())
-        return applicationTitle(QStringView(text)).toUtf8();
+        return applicationTitleOfName(QStringView(text)).toUtf8();
     // No encoding to read it in: only bytes that are ASCII letters change.
     QByteArray title = stem.toByteArray();
     for (qsizetype i = 1; i < title.size(); ++i) {
@@ -33,4 +35,11 @@ QByteArray applicationTitle(QByteArrayView fileName)
             title[i] = char(title[i] + ('a' - 'A'));
     }
     return title;
+}
+
+QString applicationTitleOfPath(const QString& executablePath)
+{
+    const qsizetype slash = std::max(executablePath.lastIndexOf(QLatin1Char('/')),
+                                     executablePath.lastIndexOf(QLatin1Char('\\')));
+    return applicationTitleOfName(QStringView(executablePath).mid(slash + 1));
 }

@@ -1,4 +1,4 @@
-#include "AppInfo.h"
+#include "VersionText.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX

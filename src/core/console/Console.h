@@ -13,8 +13,7 @@ void writeConsoleLine(const QString& text);
 // null text when the line was written.
 QString writeOutputLine(const QByteArray& line);
 
-// The application title: the executable's file name cut before its first
-// '.', every character after the first in lower case. Kept as Qt's
-// application name, so that every layer reads the same one.
+// The run's application title (ApplicationTitle.h gives the rule), kept as
+// Qt's application name, so that every layer reads the same one.
 void setApplicationTitle(const QString& title);
 QString applicationTitle();

@@ -1,10 +1,7 @@
-#include "AppInfo.h"
-
-#include "core/ApplicationTitle.h"
+#include "VersionText.h"
 
 #include <QCoreApplication>
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -12,21 +9,6 @@ namespace {
 constexpr int kVersionBufferSize = 30;
 
 } // namespace
-
-QString applicationTitleFor(const QString& executablePath)
-{
-    const qsizetype slash = std::max(executablePath.lastIndexOf(QLatin1Char('/')),
-                                     executablePath.lastIndexOf(QLatin1Char('\\')));
-    return applicationTitle(QStringView(executablePath).mid(slash + 1));
-}
-
-QString errorBoxText(const QString& message)
-{
-    // Any character beyond ASCII starts with a byte above '.' in every encoding.
-    if (!message.isEmpty() && message.back().unicode() > u'.')
-        return message + QLatin1Char('.');
-    return message;
-}
 
 void copyVersionText(const char* value, char* buffer, int size)
 {
@@ -44,5 +26,12 @@ QString versionCaption(const std::filesystem::path& executable)
 {
     char buffer[kVersionBufferSize] = {};
     readVersionString(executable, buffer, kVersionBufferSize);
+    // The context of the file this text was first written in: both
+    // translation files hold it there.
     return QCoreApplication::translate("AppInfo", "Ver:") + QString::fromLocal8Bit(buffer);
+}
+
+QByteArray versionLine()
+{
+    return QByteArrayLiteral("Arvale " ARVALE_VERSION_TEXT);
 }
