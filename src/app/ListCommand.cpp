@@ -7,7 +7,7 @@
 #include "core/console/ErrorBoxText.h"
 #include "core/i18n/Translation.h"
 #include "core/list/MachineListFile.h"
-#include "core/list/NeighbourNames.h"
+#include "core/net/NeighbourNames.h"
 #include "core/session/ListFiles.h"
 #include "core/session/Session.h"
 #include "core/text/ShownText.h"

@@ -2,11 +2,12 @@
 
 #include "Session.h"
 #include "core/i18n/LocalMessage.h"
-#include "core/list/NeighbourNames.h"
-#include "core/list/NeighbourTable.h"
+#include "core/net/HostName.h"
+#include "core/net/NeighbourNames.h"
+#include "core/net/NeighbourTable.h"
 #include "core/storage/FileReadError.h"
 #include "core/storage/FileStorage.h"
-#include "core/wake/HostText.h"
+#include "core/wake/WakeHost.h"
 #include "core/wake/WakeTarget.h"
 
 #include <algorithm>
@@ -30,14 +31,14 @@ std::optional<MachineOption> refusedValue(const std::array<QByteArray, 4>& value
         const auto i = size_t(static_cast<int>(option));
         return !values[i].isEmpty() && !valid(values[i]);
     };
-    if (refused(MachineOption::Host, isWakeHostText))
+    if (refused(MachineOption::Host, WakeHost::isValid))
         return MachineOption::Host;
     if (refused(MachineOption::Port, [](QByteArrayView text) { return bool(parseWakePort(text)); }))
         return MachineOption::Port;
     if (refused(MachineOption::Password,
                 [](QByteArrayView text) { return bool(parseSecureOnPassword(text)); }))
         return MachineOption::Password;
-    if (refused(MachineOption::Ip, isMachineAddressText))
+    if (refused(MachineOption::Ip, isHostText))
         return MachineOption::Ip;
     return std::nullopt;
 }

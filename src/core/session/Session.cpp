@@ -3,12 +3,13 @@
 #include "CommandLine.h"
 #include "core/console/Console.h"
 #include "core/i18n/LocalMessage.h"
+#include "core/net/SendStopped.h"
+#include "core/net/UdpSender.h"
 #include "core/probe/MachineProbe.h"
 #include "core/settings/SettingsLocation.h"
 #include "core/text/AsciiText.h"
 #include "core/text/ShownText.h"
 #include "core/wake/MacText.h"
-#include "core/wake/UdpSender.h"
 #include "core/wake/Wake.h"
 
 #include <QCoreApplication>
@@ -46,10 +47,7 @@ std::optional<int> waitSecondsOf(const QByteArray& text)
 
 } // namespace
 
-Session::Session(QObject* parent) : QObject(parent), m_sender(new UdpSender(this))
-{
-    m_sender->setStopRequest([this] { return isInterrupted(); });
-}
+Session::Session(QObject* parent) : QObject(parent), m_sender(new UdpSender(this)) {}
 
 Session::~Session() = default;
 

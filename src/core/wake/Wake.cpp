@@ -1,10 +1,11 @@
 #include "Wake.h"
 
 #include "MacText.h"
-#include "UdpSender.h"
+#include "WakeHost.h"
 #include "WakeTarget.h"
 #include "core/list/MachineList.h"
 #include "core/list/MachineOptions.h"
+#include "core/net/UdpSender.h"
 
 #include <QHash>
 #include <QHostAddress>
@@ -41,7 +42,7 @@ QByteArray packetOf(const MacBytes& mac, const WakeTarget& target)
 // An error names the host text, or for "*" the interface's address.
 QByteArray hostNameOf(const QByteArray& hostText, std::uint32_t address)
 {
-    if (hostText != UdpSender::kAllInterfaces)
+    if (hostText != WakeHost::kAllInterfaces)
         return hostText;
     return QHostAddress(address).toString().toLatin1();
 }
@@ -82,7 +83,7 @@ const MachineEntry* entryWithMacPart(const MachineList& list, const QByteArray& 
 void sendMagicPacket(UdpSender& sender, const QByteArray& hostText, const QByteArray& macText)
 {
     const QByteArray packet = buildMagicPacket(macBytesOf(macText));
-    sender.send(hostText, kWakePort, packet);
+    WakeHost::send(sender, hostText, kWakePort, {packet});
 }
 
 void sendMagicPacket(const WakeWalk& walk, const MachineList& list, const QByteArray& macText)
@@ -98,7 +99,8 @@ void sendMagicPacket(const WakeWalk& walk, const MachineList& list, const QByteA
         target = wakeTargetOf(walk.options, *entry, walk.boxHostText());
     else
         target.hostText = walk.boxHostText();
-    const std::optional<QList<std::uint32_t>> addresses = walk.sender.addressesOf(target.hostText);
+    const std::optional<QList<std::uint32_t>> addresses =
+        WakeHost::addressesOf(walk.sender, target.hostText, walk.stop);
     if (!addresses)
         return;
     QList<Datagram> datagrams;
@@ -135,8 +137,9 @@ bool wakeCheckedEntries(MachineList& list, const WakeWalk& walk)
             const WakeTarget target = wakeTargetOf(walk.options, entry, walk.boxHostText());
             const QByteArray packet = packetOf(mac, target);
             auto known = fixed.constFind(target.hostText);
-            if (known == fixed.cend() && UdpSender::needsNoLookup(target.hostText))
-                known = fixed.insert(target.hostText, *walk.sender.addressesOf(target.hostText));
+            if (known == fixed.cend() && WakeHost::needsNoLookup(target.hostText))
+                known = fixed.insert(target.hostText,
+                                     *WakeHost::addressesOf(walk.sender, target.hostText));
             if (known != fixed.cend()) {
                 append(chunk, macs, *known, target, packet, reportedMacOf(walk, mac));
                 if (chunk.size() >= kWakeChunkSize)
@@ -146,7 +149,7 @@ bool wakeCheckedEntries(MachineList& list, const WakeWalk& walk)
             // The lookup may change the list: nothing of the entry is read after it.
             sendChunk();
             const std::optional<QList<std::uint32_t>> addresses =
-                walk.sender.addressesOf(target.hostText);
+                WakeHost::addressesOf(walk.sender, target.hostText, walk.stop);
             if (!addresses)
                 return true; // the sender went with the run
             QList<Datagram> own;

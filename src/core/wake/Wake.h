@@ -29,7 +29,7 @@ struct WakeWalk
     UdpSender& sender;
     const MachineOptions& options;
     HostTextSource boxHostText; // read afresh before each entry
-    StopRequest stop = {};
+    StopRequest stop = {};      // asked before each entry, and while a lookup waits
     SentReport sent = {};
 };
 

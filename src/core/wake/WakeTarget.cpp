@@ -1,9 +1,9 @@
 #include "WakeTarget.h"
 
-#include "SendError.h"
 #include "core/i18n/LocalMessage.h"
 #include "core/list/MachineEntry.h"
 #include "core/list/MachineOptions.h"
+#include "core/net/SendError.h"
 #include "core/text/HexDigit.h"
 #include "core/text/ShownText.h"
 

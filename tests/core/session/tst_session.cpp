@@ -6,9 +6,10 @@
 #include "MountNamespace.h"
 #include "SettingsText.h"
 #include "core/list/MachineList.h"
+#include "core/net/SendError.h"
+#include "core/net/UdpSender.h"
 #include "core/session/CommandLine.h"
 #include "core/session/Session.h"
-#include "core/wake/UdpSender.h"
 
 #include <QDir>
 #include <QFile>
@@ -310,8 +311,8 @@ private Q_SLOTS:
         }
         QVERIFY(Unmount(dir));
         QCOMPARE(message, QStringLiteral("Unable to write to ") +
-                              QDir::toNativeSeparators(folder.settingsPath()) + QStringLiteral(": ") +
-                              QString::fromLocal8Bit(std::strerror(EROFS)));
+                              QDir::toNativeSeparators(folder.settingsPath()) +
+                              QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(EROFS)));
         QCOMPARE(session.machines().entryCount(), 2);
         QCOMPARE(session.machines().entry(1).text(), QByteArray("003333333333=Three"));
         QCOMPARE(folder.settings(), before);

@@ -3,7 +3,7 @@
 #include "core/list/MachineEntry.h"
 #include "core/list/MachineList.h"
 #include "core/list/MachineOptions.h"
-#include "core/wake/UdpSender.h"
+#include "core/net/UdpSender.h"
 #include "core/wake/Wake.h"
 
 #include <QHostAddress>

@@ -10,10 +10,6 @@
 // other punctuation but '-' inside a label, '_' and '.').
 bool isLookupName(QByteArrayView name);
 
-// A text a wake can send to: "*", a dotted address other than 0.0.0.0, or a
-// name a lookup can take.
-bool isWakeHostText(QByteArrayView text);
-
-// A machine's own address for its status: a dotted address other than
-// 0.0.0.0, or a name a lookup can take.
-bool isMachineAddressText(QByteArrayView text);
+// A text that names one host: a dotted address other than 0.0.0.0, or a
+// name a lookup can take. A machine's own address for its status is one.
+bool isHostText(QByteArrayView text);

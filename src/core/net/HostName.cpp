@@ -1,7 +1,6 @@
-#include "HostText.h"
+#include "HostName.h"
 
 #include "InetAddr.h"
-#include "UdpSender.h"
 
 #include <QString>
 #include <QUrl>
@@ -28,12 +27,7 @@ bool isLookupName(QByteArrayView name)
     return !QUrl::toAce(QString::fromLocal8Bit(name)).isEmpty();
 }
 
-bool isWakeHostText(QByteArrayView text)
-{
-    return text == UdpSender::kAllInterfaces || isMachineAddressText(text);
-}
-
-bool isMachineAddressText(QByteArrayView text)
+bool isHostText(QByteArrayView text)
 {
     if (const std::optional<std::uint32_t> address = parseInetAddr(text.toByteArray()))
         return *address != 0;

@@ -1,4 +1,4 @@
-#include "core/wake/InetAddr.h"
+#include "core/net/InetAddr.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // The reader of the kernel's rtnetlink neighbour dump, on datagrams made
 // here: what it takes from a dump, and how it ends on one it cannot take.
 // tst_neighbours reads the kernel's own table.
-#include "core/list/NeighbourTable.h"
+#include "core/net/NeighbourTable.h"
 
 #include <QTest>
 
