@@ -7,7 +7,7 @@
 //   bench_settings -median 5
 //   bench_settings -median 7 -perf -perfcounter task-clock   (CPU time only,
 //       steadier on a shared machine; leaves out the wait for the disk)
-#include "core/list/MachineList.h"
+#include "core/machines/MachineList.h"
 #include "core/settings/Settings.h"
 
 #include <QCoreApplication>

@@ -6,11 +6,11 @@
 #include "core/console/ApplicationTitle.h"
 #include "core/console/Console.h"
 #include "core/i18n/Translation.h"
-#include "core/list/MachineList.h"
+#include "core/machines/MachineList.h"
 #include "core/listen/PacketListener.h"
 #include "core/settings/Settings.h"
 #include "core/settings/SettingsLocation.h"
-#include "core/wake/MacText.h"
+#include "core/machines/MacText.h"
 #include "core/wake/WakeTarget.h"
 
 #include <QCoreApplication>

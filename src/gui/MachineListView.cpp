@@ -1,7 +1,7 @@
 #include "MachineListView.h"
 
 #include "Fonts.h"
-#include "core/list/MachineList.h"
+#include "core/machines/MachineList.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

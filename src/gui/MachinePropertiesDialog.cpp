@@ -2,7 +2,7 @@
 
 #include "MessageBoxes.h"
 
-#include "core/list/MachineEntry.h"
+#include "core/machines/MachineEntry.h"
 #include "core/net/HostName.h"
 #include "core/wake/WakeHost.h"
 #include "core/wake/WakeTarget.h"

@@ -11,10 +11,10 @@
 #include "ScreenPlacement.h"
 
 #include "core/console/VersionText.h"
-#include "core/list/MachineList.h"
-#include "core/list/MachineOptions.h"
+#include "core/machines/MachineList.h"
+#include "core/machines/MachineOptions.h"
 #include "core/session/Session.h"
-#include "core/wake/MacText.h"
+#include "core/machines/MacText.h"
 
 #include <QBoxLayout>
 #include <QCloseEvent>

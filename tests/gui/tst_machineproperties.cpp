@@ -4,8 +4,8 @@
 #include "ModalAnswers.h"
 
 #include "core/console/Console.h"
-#include "core/list/MachineList.h"
-#include "core/list/MachineOptions.h"
+#include "core/machines/MachineList.h"
+#include "core/machines/MachineOptions.h"
 #include "gui/MachineListView.h"
 #include "gui/MachinePropertiesDialog.h"
 #include "gui/MessageBoxes.h"

@@ -5,7 +5,7 @@
 
 #include "core/console/Console.h"
 
-#include "core/list/MachineList.h"
+#include "core/machines/MachineList.h"
 #include "gui/MachineListView.h"
 #include "gui/MessageBoxes.h"
 #include "gui/Panel.h"

@@ -7,7 +7,7 @@
 #include "ResolverNamespace.h"
 #include "core/console/Console.h"
 
-#include "core/list/MachineList.h"
+#include "core/machines/MachineList.h"
 #include "gui/MachineListView.h"
 #include "gui/MessageBoxes.h"
 

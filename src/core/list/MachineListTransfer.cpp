@@ -1,7 +1,7 @@
 #include "MachineListTransfer.h"
 
-#include "MachineList.h"
-#include "MachineOptions.h"
+#include "core/machines/MachineList.h"
+#include "core/machines/MachineOptions.h"
 #include "core/i18n/LocalText.h"
 #include "core/ini/IniSyntax.h"
 #include "core/text/AsciiText.h"

@@ -9,7 +9,7 @@
 #include "core/settings/SettingsLocation.h"
 #include "core/text/AsciiText.h"
 #include "core/text/ShownText.h"
-#include "core/wake/MacText.h"
+#include "core/machines/MacText.h"
 #include "core/wake/Wake.h"
 
 #include <QCoreApplication>

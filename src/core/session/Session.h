@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/list/MachineList.h"
-#include "core/list/MachineOptions.h"
+#include "core/machines/MachineList.h"
+#include "core/machines/MachineOptions.h"
 #include "core/settings/Settings.h"
 
 #include <QByteArray>

@@ -3,8 +3,8 @@
 #include "core/i18n/LocalMessage.h"
 #include "core/ini/IniFile.h"
 #include "core/ini/IniInteger.h"
-#include "core/list/MachineList.h"
-#include "core/list/MachineOptions.h"
+#include "core/machines/MachineList.h"
+#include "core/machines/MachineOptions.h"
 #include "core/text/ShownText.h"
 
 #include <stdexcept>

@@ -1,10 +1,11 @@
 #include "Wake.h"
 
-#include "MacText.h"
+#include "MagicPacket.h"
+#include "core/machines/MacText.h"
 #include "WakeHost.h"
 #include "WakeTarget.h"
-#include "core/list/MachineList.h"
-#include "core/list/MachineOptions.h"
+#include "core/machines/MachineList.h"
+#include "core/machines/MachineOptions.h"
 #include "core/net/UdpSender.h"
 
 #include <QHash>
@@ -27,16 +28,12 @@ MacBytes macBytesOf(const MachineEntry& entry)
 // Only a walk that reports its datagrams needs the MAC as text.
 QByteArray reportedMacOf(const WakeWalk& walk, const MacBytes& mac)
 {
-    if (!walk.sent)
-        return {};
-    return QByteArray(reinterpret_cast<const char*>(mac.data()), qsizetype(mac.size()))
-        .toHex()
-        .toUpper();
+    return walk.sent ? macTextOf(mac) : QByteArray();
 }
 
 QByteArray packetOf(const MacBytes& mac, const WakeTarget& target)
 {
-    return buildMagicPacket(mac) + target.password;
+    return MagicPacket{mac, target.password}.bytes();
 }
 
 // An error names the host text, or for "*" the interface's address.

@@ -1,8 +1,8 @@
 #include "WakeTarget.h"
 
 #include "core/i18n/LocalMessage.h"
-#include "core/list/MachineEntry.h"
-#include "core/list/MachineOptions.h"
+#include "core/machines/MachineEntry.h"
+#include "core/machines/MachineOptions.h"
 #include "core/net/SendError.h"
 #include "core/text/HexDigit.h"
 #include "core/text/ShownText.h"

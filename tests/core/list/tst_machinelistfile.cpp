@@ -1,9 +1,9 @@
 // List files as users bring them: CSV from a spreadsheet or an earlier export,
 // ethers files, with the faults hand-made files have.
-#include "core/list/MachineList.h"
+#include "core/machines/MachineList.h"
 #include "core/list/MachineListFile.h"
 #include "core/list/MachineListTransfer.h"
-#include "core/list/MachineOptions.h"
+#include "core/machines/MachineOptions.h"
 
 #include <QTest>
 

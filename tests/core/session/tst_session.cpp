@@ -5,7 +5,7 @@
 #include "LoopbackReceiver.h"
 #include "MountNamespace.h"
 #include "SettingsText.h"
-#include "core/list/MachineList.h"
+#include "core/machines/MachineList.h"
 #include "core/net/SendError.h"
 #include "core/net/UdpSender.h"
 #include "core/session/CommandLine.h"

@@ -1,7 +1,7 @@
 #include "ByteFiles.h"
 #include "PermissionBound.h"
-#include "core/list/MachineEntry.h"
-#include "core/list/MachineList.h"
+#include "core/machines/MachineEntry.h"
+#include "core/machines/MachineList.h"
 #include "core/settings/Settings.h"
 #include "core/storage/FileReadError.h"
 

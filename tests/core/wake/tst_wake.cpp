@@ -1,8 +1,8 @@
 #include "LoopbackNamespace.h"
 #include "LoopbackReceiver.h"
-#include "core/list/MachineEntry.h"
-#include "core/list/MachineList.h"
-#include "core/list/MachineOptions.h"
+#include "core/machines/MachineEntry.h"
+#include "core/machines/MachineList.h"
+#include "core/machines/MachineOptions.h"
 #include "core/net/UdpSender.h"
 #include "core/wake/Wake.h"
 

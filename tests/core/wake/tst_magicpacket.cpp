@@ -1,6 +1,6 @@
 // What the listener takes for a magic packet: the sync bytes, sixteen equal
 // copies and a password of 4 or 6 bytes, and nothing else.
-#include "core/listen/ReceivedPacket.h"
+#include "core/wake/MagicPacket.h"
 
 #include <QTest>
 
@@ -18,7 +18,7 @@ const QByteArray kMac = QByteArray::fromHex("00E04C0A1B2C");
 
 } // namespace
 
-class TestReceivedPacket : public QObject
+class TestMagicPacket : public QObject
 {
     Q_OBJECT
 
@@ -51,7 +51,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, datagram);
         QFETCH(bool, magic);
         QFETCH(QByteArray, password);
-        const std::optional<ReceivedPacket> packet = ReceivedPacket::fromDatagram(datagram);
+        const std::optional<MagicPacket> packet = MagicPacket::fromDatagram(datagram);
         QCOMPARE(packet.has_value(), magic);
         if (!packet)
             return;
@@ -60,5 +60,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestReceivedPacket)
-#include "tst_receivedpacket.moc"
+QTEST_GUILESS_MAIN(TestMagicPacket)
+#include "tst_magicpacket.moc"

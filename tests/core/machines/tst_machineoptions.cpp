@@ -1,6 +1,6 @@
 // Per-machine settings and [Wake] through the real load and save, on real files.
-#include "core/list/MachineList.h"
-#include "core/list/MachineOptions.h"
+#include "core/machines/MachineList.h"
+#include "core/machines/MachineOptions.h"
 #include "core/settings/Settings.h"
 
 #include <QDebug>

@@ -1,5 +1,5 @@
-#include "core/list/MachineEntry.h"
-#include "core/list/MachineList.h"
+#include "core/machines/MachineEntry.h"
+#include "core/machines/MachineList.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -1,4 +1,5 @@
-#include "core/wake/MacText.h"
+#include "core/machines/MacText.h"
+#include "core/wake/MagicPacket.h"
 
 #include <QTest>
 #include <stdexcept>

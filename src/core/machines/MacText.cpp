@@ -5,7 +5,6 @@
 #include "core/text/ShownText.h"
 
 #include <QString>
-#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -67,11 +66,9 @@ std::invalid_argument invalidMacAddress(const QByteArray& text)
                      {QByteArray::fromStdString(quotedForMessage(text))}));
 }
 
-QByteArray buildMagicPacket(const MacBytes& mac)
+QByteArray macTextOf(const MacBytes& mac)
 {
-    QByteArray packet(kMagicPacketSize, '\xFF');
-    char* bytes = packet.data();
-    for (int row = 1; row <= 16; ++row)
-        std::memcpy(bytes + 6 * row, mac.data(), mac.size());
-    return packet;
+    return QByteArray(reinterpret_cast<const char*>(mac.data()), qsizetype(mac.size()))
+        .toHex()
+        .toUpper();
 }

@@ -26,5 +26,6 @@ MacBytes macBytesOf(const QByteArray& text);
 // "Invalid MAC address "<the text's start>"", the text shown as the list shows it.
 std::invalid_argument invalidMacAddress(const QByteArray& text);
 
-inline constexpr int kMagicPacketSize = 102;
-QByteArray buildMagicPacket(const MacBytes& mac);
+// The bytes as 12 upper-case hexadecimal digits: the form the list and the
+// command line use.
+QByteArray macTextOf(const MacBytes& mac);
