@@ -81,7 +81,6 @@ public:
 
 private:
     void readCsv(QByteArrayView bytes);
-    void readEthers(QByteArrayView bytes);
 
     Format m_format = Format::Ethers;
     std::vector<Record> m_records;

@@ -1,5 +1,8 @@
 #include "MachineListFile.h"
 
+#include "Csv.h"
+#include "Ethers.h"
+
 #include "core/text/AsciiText.h"
 #include "core/text/HexDigit.h"
 #include "core/text/LineReader.h"
@@ -9,11 +12,6 @@
 #include <array>
 
 namespace {
-
-bool isLineEnd(char c)
-{
-    return c == '\r' || c == '\n';
-}
 
 bool sameLetters(QByteArrayView text, QByteArrayView upper)
 {
@@ -32,119 +30,6 @@ bool sameLetters(QByteArrayView text, QByteArrayView upper)
 QByteArrayView withoutByteOrderMark(QByteArrayView bytes)
 {
     return bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes;
-}
-
-// CSV records: fields apart at commas, a field in double quotes may hold
-// commas, line breaks and doubled quotes. Blanks around a field are cut.
-struct CsvRow
-{
-    int line = 0;
-    std::vector<QByteArray> fields;
-    bool badQuotes = false;
-};
-
-class CsvReader
-{
-public:
-    CsvReader(QByteArrayView bytes, int firstLine) : m_bytes(bytes), m_line(firstLine) {}
-
-    bool next(CsvRow& row)
-    {
-        if (m_pos >= m_bytes.size())
-            return false;
-        row = CsvRow{m_line, {}, false};
-        for (;;) {
-            row.fields.push_back(readField(row.badQuotes));
-            if (row.badQuotes) {
-                skipToLineEnd();
-                endLine();
-                return true;
-            }
-            if (m_pos < m_bytes.size() && m_bytes.at(m_pos) == ',') {
-                ++m_pos;
-                continue;
-            }
-            endLine();
-            return true;
-        }
-    }
-
-private:
-    QByteArray readField(bool& badQuotes)
-    {
-        qsizetype start = m_pos;
-        while (start < m_bytes.size() && isBlank(m_bytes.at(start)))
-            ++start;
-        if (start >= m_bytes.size() || m_bytes.at(start) != '"') {
-            qsizetype end = m_pos;
-            while (end < m_bytes.size() && m_bytes.at(end) != ',' && !isLineEnd(m_bytes.at(end)))
-                ++end;
-            const QByteArrayView field = m_bytes.sliced(m_pos, end - m_pos);
-            m_pos = end;
-            return trimmedBlanks(field).toByteArray();
-        }
-        QByteArray field;
-        m_pos = start + 1;
-        for (;;) {
-            const qsizetype quote = m_bytes.indexOf('"', m_pos);
-            if (quote < 0) {
-                countLines(m_bytes.sliced(m_pos));
-                m_pos = m_bytes.size();
-                badQuotes = true;
-                return field;
-            }
-            const QByteArrayView part = m_bytes.sliced(m_pos, quote - m_pos);
-            countLines(part);
-            field.append(part);
-            m_pos = quote + 1;
-            if (m_pos < m_bytes.size() && m_bytes.at(m_pos) == '"') {
-                field.append('"');
-                ++m_pos;
-                continue;
-            }
-            break;
-        }
-        while (m_pos < m_bytes.size() && isBlank(m_bytes.at(m_pos)))
-            ++m_pos;
-        if (m_pos < m_bytes.size() && m_bytes.at(m_pos) != ',' && !isLineEnd(m_bytes.at(m_pos)))
-            badQuotes = true;
-        return trimmedBlanks(field).toByteArray();
-    }
-
-    // Line breaks inside quotes still count as lines of the file.
-    void countLines(QByteArrayView text)
-    {
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            if (text.at(i) == '\n' ||
-                (text.at(i) == '\r' && (i + 1 == text.size() || text.at(i + 1) != '\n')))
-                ++m_line;
-        }
-    }
-
-    void skipToLineEnd()
-    {
-        while (m_pos < m_bytes.size() && !isLineEnd(m_bytes.at(m_pos)))
-            ++m_pos;
-    }
-
-    void endLine()
-    {
-        m_pos += LineReader::lineEndSize(m_bytes, m_pos);
-        ++m_line;
-    }
-
-    QByteArrayView m_bytes;
-    qsizetype m_pos = 0;
-    int m_line;
-};
-
-bool isEmptyRow(const CsvRow& row)
-{
-    for (const QByteArray& field : row.fields) {
-        if (!field.isEmpty())
-            return false;
-    }
-    return !row.badQuotes;
 }
 
 std::optional<bool> checkMarkOf(QByteArrayView text)
@@ -209,25 +94,6 @@ bool looksLikeCsv(QByteArrayView bytes)
     return false;
 }
 
-QByteArray quotedField(const QByteArray& field)
-{
-    bool quote = !field.isEmpty() && (isBlank(field.front()) || isBlank(field.back()));
-    for (char c : field) {
-        if (c == ',' || c == '"' || isLineEnd(c))
-            quote = true;
-    }
-    if (!quote)
-        return field;
-    QByteArray out = "\"";
-    for (char c : field) {
-        if (c == '"')
-            out.append('"');
-        out.append(c);
-    }
-    out.append('"');
-    return out;
-}
-
 } // namespace
 
 std::optional<QByteArray> MachineListFile::macPartOf(QByteArrayView text)
@@ -272,7 +138,7 @@ MachineListFile MachineListFile::read(QByteArrayView bytes)
     if (looksLikeCsv(text))
         file.readCsv(text);
     else
-        file.readEthers(text);
+        readEthers(text, file.m_records, file.m_problems);
     return file;
 }
 
@@ -347,48 +213,17 @@ void MachineListFile::readCsv(QByteArrayView bytes)
     }
 }
 
-void MachineListFile::readEthers(QByteArrayView bytes)
-{
-    m_format = Format::Ethers;
-    LineReader lines(bytes);
-    QByteArrayView line;
-    while (lines.next(line)) {
-        const qsizetype comment = line.indexOf('#');
-        const QByteArrayView text = trimmedBlanks(comment < 0 ? line : line.first(comment));
-        if (text.isEmpty())
-            continue;
-        qsizetype end = 0;
-        while (end < text.size() && !isBlank(text.at(end)))
-            ++end;
-        const QByteArrayView macText = text.first(end);
-        const QByteArrayView rest = trimmedBlanks(text.sliced(end));
-        qsizetype nameEnd = 0;
-        while (nameEnd < rest.size() && !isBlank(rest.at(nameEnd)))
-            ++nameEnd;
-        const std::optional<QByteArray> mac = macPartOf(macText);
-        if (!mac) {
-            m_problems.push_back(Problem{lines.number(), Fault::BadMac, macText.toByteArray()});
-            continue;
-        }
-        Record record;
-        record.line = lines.number();
-        record.mac = *mac;
-        record.name = rest.first(nameEnd).toByteArray();
-        m_records.push_back(record);
-    }
-}
-
 QByteArray MachineListFile::csv(const std::vector<Record>& records, bool withOptions)
 {
     QByteArray out =
         withOptions ? "MAC,Name,Checked,Host,Port,Password,Ip\r\n" : "MAC,Name,Checked\r\n";
     for (const Record& record : records) {
-        out += quotedField(record.mac) + ',' + quotedField(record.name) + ',' +
+        out += csvField(record.mac) + ',' + csvField(record.name) + ',' +
                (record.checked ? '1' : '0');
         if (withOptions) {
             for (const QByteArray* value :
                  {&record.host, &record.port, &record.password, &record.ip})
-                out += ',' + quotedField(*value);
+                out += ',' + csvField(*value);
         }
         out += "\r\n";
     }

@@ -1,8 +1,10 @@
 // List files as users bring them: CSV from a spreadsheet or an earlier export,
 // ethers files, with the faults hand-made files have.
 #include "core/machines/MachineList.h"
-#include "core/list/MachineListFile.h"
-#include "core/list/MachineListTransfer.h"
+#include "core/i18n/Translation.h"
+#include "core/listfiles/FaultText.h"
+#include "core/listfiles/MachineListFile.h"
+#include "core/listfiles/MachineListTransfer.h"
 #include "core/machines/MachineOptions.h"
 
 #include <QTest>
@@ -116,6 +118,8 @@ private Q_SLOTS:
     void refusedValuesAreNamed_data();
     void refusedValuesAreNamed();
     void exportNamesKeysThatAreNoMac();
+    void faultWords_data();
+    void faultWords();
 };
 
 void TestMachineListFile::macPart_data()
@@ -435,6 +439,51 @@ void TestMachineListFile::exportNamesKeysThatAreNoMac()
                                             "4 BadMac 00:E0:AB:12:34:57"}));
     QCOMPARE(out.exported, 2);
     QCOMPARE(out.csv, QByteArray("MAC,Name,Checked\r\n00e0ab123456,x,0\r\nA0B1C2D3E4F5,x,0\r\n"));
+}
+
+// The command line's report keeps its English bytes under Chinese; the box
+// speaks the user's language. A text shows escaped and cut either way.
+void TestMachineListFile::faultWords_data()
+{
+    QTest::addColumn<UiLanguage>("language");
+    QTest::addColumn<FaultWords>("words");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("said");
+
+    const auto badMac = int(Fault::BadMac);
+    const auto chinese = UiLanguage::TraditionalChinese;
+    const auto english = UiLanguage::English;
+    QTest::newRow("command line, Chinese")
+        << chinese << FaultWords::CommandLine << badMac << QByteArray("nope")
+        << QStringLiteral("invalid MAC address \"nope\"");
+    QTest::newRow("box, Chinese") << chinese << FaultWords::Box << badMac << QByteArray("nope")
+                                  << QStringLiteral("MAC位址錯誤「nope」");
+    QTest::newRow("command line, English")
+        << english << FaultWords::CommandLine << badMac << QByteArray("nope")
+        << QStringLiteral("invalid MAC address \"nope\"");
+    QTest::newRow("box, English") << english << FaultWords::Box << badMac << QByteArray("nope")
+                                  << QStringLiteral("invalid MAC address \"nope\"");
+    QTest::newRow("password never shown")
+        << chinese << FaultWords::Box << int(Fault::BadPassword) << QByteArray("A1B2C3D4E5F6")
+        << QStringLiteral("SecureOn 密碼格式錯誤（應為 12 個十六進位數字，或以點分隔的四個數字）");
+    QTest::newRow("controls escaped, long text cut")
+        << chinese << FaultWords::CommandLine << int(Fault::BadHost)
+        << QByteArray("\x1B[2J\xC2\x85") + QByteArray(40, 'h')
+        << QStringLiteral("invalid host \"\\x1b[2J\\x85") + QString(35, QLatin1Char('h')) +
+               QStringLiteral("...\" (an address, a host name or *)");
+}
+
+void TestMachineListFile::faultWords()
+{
+    QFETCH(UiLanguage, language);
+    QFETCH(FaultWords, words);
+    QFETCH(int, fault);
+    QFETCH(QByteArray, text);
+    QFETCH(QString, said);
+    QVERIFY(installTranslation(language));
+    const MachineListFile::Problem problem{3, Fault(fault), text};
+    QCOMPARE(faultText(problem, false, words), said);
 }
 
 QTEST_GUILESS_MAIN(TestMachineListFile)
