@@ -7,7 +7,7 @@
 #include "core/console/Console.h"
 #include "core/console/ErrorBoxText.h"
 #include "core/i18n/Translation.h"
-#include "core/session/CommandLine.h"
+#include "core/session/BatchArguments.h"
 #include "core/session/Session.h"
 #include "gui/Application.h"
 #include "gui/MainWindow.h"

@@ -423,7 +423,7 @@ void MainWindow::wakeCheckedEntries()
     if (answer != MessageBoxes::Yes)
         return;
     // Cut short by a signal, the program is ending: no report of a count not sent.
-    if (!m_session.wakeCheckedEntries())
+    if (!m_session.wakeTickedRounds())
         return;
     MessageBoxes::message(tr("Wake-up sent to %n computer(s)!", nullptr, count));
 }

@@ -3,13 +3,13 @@
 #include "core/machines/MachineList.h"
 #include "core/machines/MachineOptions.h"
 #include "core/settings/Settings.h"
+#include "WokenMachines.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
-#include <QSet>
 
 #include <filesystem>
 #include <functional>
@@ -55,9 +55,10 @@ public:
     void setNameText(const QByteArray& text) { m_last.nameText = text; }
 
     // Every ticked entry in list order, each to its own target or the host
-    // text read before it; [Wake] Repeat rounds, Interval apart.
+    // text read before it; [Wake] Repeat rounds, Interval apart. The machines
+    // woken are kept for "/WAIT".
     // Returns false when an interruption stopped the walk before its end.
-    bool wakeCheckedEntries();
+    bool wakeTickedRounds();
     // The machine's own address or host name for its status ([IpList]),
     // empty when it has none; true when any entry has one.
     QByteArray machineAddress(QByteArrayView macPart) const;
@@ -107,7 +108,7 @@ Q_SIGNALS:
 
 private:
     bool handleArguments(const QList<QByteArray>& arguments);
-    bool walkCheckedEntries();
+    bool walkTickedEntries();
     // A MAC argument: its packets, [Wake] Repeat times, to its entry's target.
     // Throws SendError when the host is no address or the network refuses the
     // datagram, and SendStopped when an interruption ends the lookup.
@@ -118,7 +119,6 @@ private:
     // A pass over the queue costs microseconds per entry; one every few
     // milliseconds keeps a window responsive and a long list fast.
     void eventPass();
-    void noteWoken(const MachineEntry& entry);
     void noteWokenMac(const QByteArray& macText);
     void noteCheckedWoken();
 
@@ -139,14 +139,7 @@ private:
     std::function<bool()> m_stopRequest;
     bool m_startCutShort = false;
     QElapsedTimer m_lastEventPass;
-    // The entries woken in this run that have an address, once each.
-    struct WokenMachine
-    {
-        QByteArray mac;
-        QByteArray name;
-    };
-    QList<WokenMachine> m_woken;
-    QSet<QByteArray> m_wokenKeys; // their MAC parts in upper case
+    WokenMachines m_woken;
     bool m_someDidNotAnswer = false;
     // A save is in progress; what its event passes asked for meanwhile.
     bool m_saving = false;

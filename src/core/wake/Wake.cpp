@@ -106,7 +106,7 @@ void sendMagicPacket(const WakeWalk& walk, const MachineList& list, const QByteA
     sendReported(walk, datagrams, macs);
 }
 
-bool wakeCheckedEntries(MachineList& list, const WakeWalk& walk)
+bool wakeTickedEntries(MachineList& list, const WakeWalk& walk)
 {
     QList<Datagram> chunk;
     QList<QByteArray> macs;

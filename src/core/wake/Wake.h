@@ -44,4 +44,4 @@ void sendMagicPacket(const WakeWalk& walk, const MachineList& list, const QByteA
 // dispatches events that may change the list. The first error ends the walk
 // once the packets before it went out; so does a stop request, asked before
 // each entry (then the result is false).
-bool wakeCheckedEntries(MachineList& list, const WakeWalk& walk);
+bool wakeTickedEntries(MachineList& list, const WakeWalk& walk);

@@ -8,7 +8,7 @@
 #include "core/machines/MachineList.h"
 #include "core/net/SendError.h"
 #include "core/net/UdpSender.h"
-#include "core/session/CommandLine.h"
+#include "core/session/BatchArguments.h"
 #include "core/session/Session.h"
 
 #include <QDir>
@@ -204,7 +204,7 @@ private Q_SLOTS:
         QVERIFY(m_receiver.take().isEmpty());
         QVERIFY(session.isInterrupted());
         QVERIFY(session.isEndRequested());
-        QVERIFY(!session.wakeCheckedEntries());
+        QVERIFY(!session.wakeTickedRounds());
         QVERIFY(m_receiver.take().isEmpty());
     }
 
@@ -216,7 +216,7 @@ private Q_SLOTS:
         Session session;
         session.start(folder.executable(), {});
         session.interrupt();
-        QVERIFY(!session.wakeCheckedEntries());
+        QVERIFY(!session.wakeTickedRounds());
         QVERIFY(m_receiver.take().isEmpty());
     }
 

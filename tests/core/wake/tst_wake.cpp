@@ -121,7 +121,7 @@ void TestWake::hostTextReadPerEntry()
         sends.append({datagram.host, mac});
         host = QByteArrayLiteral("127.0.0.1");
     };
-    QVERIFY(wakeCheckedEntries(list, walk));
+    QVERIFY(wakeTickedEntries(list, walk));
     const QList<Send> expected{{"localhost", "00000000000A"},
                                {"127.0.0.1", "00000000000C"},
                                {"127.0.0.1", "00000000000D"}};
@@ -161,7 +161,7 @@ void TestWake::listShrinksDuringWalk()
         else if (list.entryCount() > 0)
             list.removeEntry(removeFrom == -1 ? list.entryCount() - 1 : removeFrom);
     };
-    QVERIFY(wakeCheckedEntries(list, walk));
+    QVERIFY(wakeTickedEntries(list, walk));
     QCOMPARE(sentMacs(sends), sent);
 }
 
@@ -214,7 +214,7 @@ void TestWake::realSends()
     UdpSender sender;
     QByteArray thrown;
     try {
-        wakeCheckedEntries(list, WakeWalk{sender, m_noOptions, [&] { return host; }});
+        wakeTickedEntries(list, WakeWalk{sender, m_noOptions, [&] { return host; }});
     } catch (const std::exception& e) {
         thrown = e.what();
     }
@@ -268,7 +268,7 @@ void TestWake::inChunks()
     bool whole = false;
     try {
         whole =
-            wakeCheckedEntries(list, WakeWalk{sender, m_noOptions,
+            wakeTickedEntries(list, WakeWalk{sender, m_noOptions,
                                               [] { return QByteArrayLiteral("127.0.0.1"); }, stop});
     } catch (const std::exception& e) {
         thrown = e.what();
@@ -374,7 +374,7 @@ void TestWake::ownTargets()
     };
     QByteArray thrown;
     try {
-        wakeCheckedEntries(list, walk);
+        wakeTickedEntries(list, walk);
     } catch (const std::exception& e) {
         thrown = e.what();
     }
