@@ -1,11 +1,10 @@
 #include "ListCommand.h"
 
-#include "CommandLine.h"
+#include "ProcessArguments.h"
 #include "ExecutablePath.h"
-#include "core/console/ApplicationTitle.h"
+#include "ProgramStart.h"
 #include "core/console/Console.h"
 #include "core/console/ErrorBoxText.h"
-#include "core/i18n/Translation.h"
 #include "core/listfiles/FaultText.h"
 #include "core/net/NeighbourNames.h"
 #include "core/session/ListFiles.h"
@@ -80,14 +79,11 @@ std::optional<ListCommand> ListCommand::requested(const QList<QByteArray>& argum
 
 int ListCommand::run(char* programName) const
 {
-    int argc = 1;
-    char* argv[] = {programName, nullptr};
-    QCoreApplication application(argc, argv);
-    installTranslation(userUiLanguage());
+    const ProgramStart start(programName, ProgramStart::Kind::Console);
     int status = 0;
     try {
         const std::filesystem::path executable = executablePath();
-        setApplicationTitle(applicationTitleOfPath(displayNameOf(executable)));
+        setTitleOfProgram(executable, programName);
         Session session;
         session.start(executable, {});
         QString report;

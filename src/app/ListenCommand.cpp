@@ -3,9 +3,8 @@
 #include "EndSignals.h"
 #include "ExecutablePath.h"
 #include "OutputWatch.h"
-#include "core/console/ApplicationTitle.h"
+#include "ProgramStart.h"
 #include "core/console/Console.h"
-#include "core/i18n/Translation.h"
 #include "core/machines/MachineList.h"
 #include "core/listen/PacketListener.h"
 #include "core/settings/Settings.h"
@@ -14,7 +13,6 @@
 #include "core/wake/WakeTarget.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QHash>
 #include <QStringList>
 
@@ -54,10 +52,7 @@ ListenCommand::ListenCommand(char* programName, const QList<QByteArray>& argumen
 
 int ListenCommand::exec()
 {
-    int argc = 1;
-    char* argv[] = {m_programName, nullptr};
-    QCoreApplication application(argc, argv);
-    installTranslation(userUiLanguage());
+    const ProgramStart start(m_programName, ProgramStart::Kind::Console);
 
     std::optional<std::filesystem::path> executable;
     try {
@@ -65,8 +60,7 @@ int ListenCommand::exec()
     } catch (const std::exception&) {
         // Only the names and the title depend on it.
     }
-    setApplicationTitle(applicationTitleOfPath(executable ? displayNameOf(*executable)
-                                                          : QFile::decodeName(m_programName)));
+    setTitleOfProgram(executable, m_programName);
 
     QList<quint16> ports;
     for (const QByteArray& argument : m_arguments) {
@@ -95,7 +89,7 @@ int ListenCommand::exec()
     }
 
     EndSignals endSignals;
-    QObject::connect(&endSignals, &EndSignals::received, &application, &QCoreApplication::quit);
+    QObject::connect(&endSignals, &EndSignals::received, &start.application(), &QCoreApplication::quit);
     // Lines nobody can read are no listening: the end, with status 1.
     bool outputFailed = false;
     const auto endForOutput = [&](const QString& reason) {
@@ -134,5 +128,5 @@ int ListenCommand::exec()
                          .arg(listening.join(u", ")));
     if (EndSignals::caught())
         return 0;
-    return application.exec();
+    return QCoreApplication::exec();
 }

@@ -1,5 +1,6 @@
 #include "ListFileActions.h"
 
+#include "GuardedCall.h"
 #include "MessageBoxes.h"
 
 #include "core/listfiles/FaultText.h"
@@ -59,17 +60,6 @@ QString problemLines(const std::vector<Problem>& problems, const Line& line)
         text += QLatin1Char('\n') + line(problem);
     }
     return text;
-}
-
-template <typename Work> void guarded(Work work)
-{
-    try {
-        work();
-    } catch (const std::exception& e) {
-        MessageBoxes::error(QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        MessageBoxes::error(QString());
-    }
 }
 
 } // namespace

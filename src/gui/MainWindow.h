@@ -82,7 +82,7 @@ private Q_SLOTS:
     void storeProperties();
 
 private:
-    void buildLayout();
+    void buildLayout(); // MainWindowLayout.cpp
     void connectHandlers();
     void placeOnScreen();
     void showSessionTexts();

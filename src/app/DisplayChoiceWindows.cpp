@@ -1,4 +1,4 @@
-#include "Headless.h"
+#include "DisplayChoice.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX

@@ -1,4 +1,4 @@
-#include "CommandLine.h"
+#include "ProcessArguments.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "app/CommandLine.h"
+#include "app/ProcessArguments.h"
 
 #include <QTest>
 
-class TestCommandLine : public QObject
+class TestProcessArguments : public QObject
 {
     Q_OBJECT
 
@@ -11,7 +11,7 @@ private Q_SLOTS:
     void cut();
 };
 
-void TestCommandLine::cut_data()
+void TestProcessArguments::cut_data()
 {
     QTest::addColumn<QByteArray>("commandLine");
     QTest::addColumn<QByteArrayList>("arguments"); // the program name first
@@ -50,12 +50,12 @@ void TestCommandLine::cut_data()
     row("bytes above 0x80 are no separators", "a \xA0\xFF\x80", {"a", "\xA0\xFF\x80"});
 }
 
-void TestCommandLine::cut()
+void TestProcessArguments::cut()
 {
     QFETCH(QByteArray, commandLine);
     QFETCH(QByteArrayList, arguments);
     QCOMPARE(cutCommandLine(commandLine), arguments);
 }
 
-QTEST_APPLESS_MAIN(TestCommandLine)
-#include "tst_commandline.moc"
+QTEST_APPLESS_MAIN(TestProcessArguments)
+#include "tst_processarguments.moc"

@@ -1,4 +1,4 @@
-#include "Headless.h"
+#include "DisplayChoice.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "Headless.h"
+#include "DisplayChoice.h"
 
 #include <QCoreApplication>
 #include <QList>
