@@ -15,6 +15,7 @@
 #include "core/machines/MachineOptions.h"
 #include "core/session/Session.h"
 #include "core/machines/MacText.h"
+#include "core/wake/WakeTarget.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -188,7 +189,7 @@ QString MainWindow::toolTipFor(int row) const
         return metrics.elidedText(QString::fromLocal8Bit(text), Qt::ElideMiddle, width);
     };
     const QString tip = shown(host.isEmpty() ? m_session.lastState().hostText : host) +
-                        QLatin1Char(':') + (port.isNull() ? QString::number(80) : shown(port));
+                        QLatin1Char(':') + (port.isNull() ? QString::number(kWakePort) : shown(port));
     if (password)
         return tr("Wake target: %1 (with password)").arg(tip);
     return tr("Wake target: %1").arg(tip);

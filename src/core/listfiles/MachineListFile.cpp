@@ -13,18 +13,10 @@
 
 namespace {
 
+// The text in upper case is that word: a header's column, a check mark.
 bool sameLetters(QByteArrayView text, QByteArrayView upper)
 {
-    if (text.size() != upper.size())
-        return false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char c = text.at(i);
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 0x20);
-        if (c != upper.at(i))
-            return false;
-    }
-    return true;
+    return upperAscii(text) == upper;
 }
 
 QByteArrayView withoutByteOrderMark(QByteArrayView bytes)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WakeTarget.h"
+
 #include <QByteArray>
 #include <functional>
 
@@ -7,8 +9,6 @@ class MachineList;
 class MachineOptions;
 class UdpSender;
 struct Datagram;
-
-inline constexpr int kWakePort = 80;
 
 // Builds the packet for the MAC text (extra text after 12 digits ignored) and
 // sends it to the host text on UDP port 80.

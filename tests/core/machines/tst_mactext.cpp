@@ -133,6 +133,11 @@ void TestMacText::refusal_data()
     QTest::newRow("control bytes escaped")
         << QByteArray("AB\tCD\nEF\0G", 10)
         << QByteArrayLiteral("Invalid MAC address \"AB\\x09CD\\x0aEF\\x00G\"");
+    // A C1 control (U+0085 here) drives a terminal as ESC does: escaped as a
+    // report line escapes it, not passed through.
+    QTest::newRow("C1 control escaped")
+        << QByteArrayLiteral("AB\xC2\x85" "CD")
+        << QByteArrayLiteral("Invalid MAC address \"AB\\x85CD\"");
 }
 
 void TestMacText::refusal()
