@@ -29,7 +29,7 @@ class BenchHost
 public:
     explicit BenchHost(bool events) : m_events(events) {}
 
-    LastState last{10, 20, kDefaultHostText, "00E0AB123456", "Lab 2"};
+    SavedWindow last{10, 20, kDefaultHostText, "00E0AB123456", "Lab 2"};
     MachineList list;
 
     void load(const QString& path) { last = loadSettings(bytesOf(path), list, eventPass()); }

@@ -52,7 +52,7 @@ MainWindow::MainWindow(Session& session, QWidget* parent) : QWidget(parent), m_s
     buildLayout();
     m_version->setCaption(versionCaption(session.executable()));
     m_company->setCaption(QLatin1String(kCompanyCaption));
-    const LastState& last = m_session.lastState();
+    const SavedWindow& last = m_session.savedWindow();
     move(last.left, last.top);
     showSessionTexts();
     m_listFiles = new ListFileActions(m_session, this);
@@ -72,7 +72,7 @@ MainWindow::~MainWindow()
 
 void MainWindow::showSessionTexts()
 {
-    const LastState& last = m_session.lastState();
+    const SavedWindow& last = m_session.savedWindow();
     m_host->setText(QString::fromLocal8Bit(last.hostText));
     m_mac->setText(QString::fromLocal8Bit(last.macText));
     m_name->setText(QString::fromLocal8Bit(last.nameText));
@@ -81,13 +81,13 @@ void MainWindow::showSessionTexts()
 void MainWindow::connectHandlers()
 {
     pushEdits(
-        m_host, [this] { return m_session.lastState().hostText; },
+        m_host, [this] { return m_session.savedWindow().hostText; },
         [this](const QByteArray& text) { m_session.setHostText(text); });
     pushEdits(
-        m_mac, [this] { return m_session.lastState().macText; },
+        m_mac, [this] { return m_session.savedWindow().macText; },
         [this](const QByteArray& text) { m_session.setMacText(text); });
     pushEdits(
-        m_name, [this] { return m_session.lastState().nameText; },
+        m_name, [this] { return m_session.savedWindow().nameText; },
         [this](const QByteArray& text) { m_session.setNameText(text); });
 
     const auto handle = [this](auto* control, auto signal, void (MainWindow::*slot)()) {
@@ -135,10 +135,10 @@ void MainWindow::showProperties(int row)
 {
     const MachineEntry entry = m_session.machines().entry(row);
     const MachineOptions& options = m_session.machineOptions();
-    const MachinePropertiesDialog::Values values{options.value(MachineOption::Host, entry.mac),
+    const MachinePropertiesDialog::Values values{options.value(MachineOption::WakeHost, entry.mac),
                                                  options.value(MachineOption::Port, entry.mac),
                                                  options.value(MachineOption::Password, entry.mac),
-                                                 options.value(MachineOption::Ip, entry.mac)};
+                                                 options.value(MachineOption::StatusAddress, entry.mac)};
     if (!m_properties) {
         m_properties = new MachinePropertiesDialog(this);
         connect(m_properties, &QDialog::accepted, this, &MainWindow::storeProperties);
@@ -157,10 +157,10 @@ void MainWindow::storeProperties()
         if (is != was)
             options.setValue(option, mac, is);
     };
-    store(MachineOption::Host, before.host, after.host);
+    store(MachineOption::WakeHost, before.host, after.host);
     store(MachineOption::Port, before.port, after.port);
     store(MachineOption::Password, before.password, after.password);
-    store(MachineOption::Ip, before.ip, after.ip);
+    store(MachineOption::StatusAddress, before.ip, after.ip);
     // The first address of the run turns the marks on.
     if (!m_statusMarks && m_session.hasMachineAddresses())
         m_statusMarks = new MachineStatusMarks(m_session, m_list, this);
@@ -170,11 +170,11 @@ void MainWindow::storeProperties()
 QString MainWindow::toolTipFor(int row) const
 {
     const MachineOptions& options = m_session.machineOptions();
-    if (!options.has(MachineOption::Host) && !options.has(MachineOption::Port) &&
+    if (!options.has(MachineOption::WakeHost) && !options.has(MachineOption::Port) &&
         !options.has(MachineOption::Password))
         return QString();
     const QByteArray mac = m_session.machines().entry(row).mac;
-    const QByteArray host = options.value(MachineOption::Host, mac);
+    const QByteArray host = options.value(MachineOption::WakeHost, mac);
     const QByteArray port = options.value(MachineOption::Port, mac);
     const bool password = !options.value(MachineOption::Password, mac).isEmpty();
     if (host.isEmpty() && port.isNull() && !password)
@@ -188,7 +188,7 @@ QString MainWindow::toolTipFor(int row) const
     const auto shown = [&metrics, width](const QByteArray& text) {
         return metrics.elidedText(QString::fromLocal8Bit(text), Qt::ElideMiddle, width);
     };
-    const QString tip = shown(host.isEmpty() ? m_session.lastState().hostText : host) +
+    const QString tip = shown(host.isEmpty() ? m_session.savedWindow().hostText : host) +
                         QLatin1Char(':') + (port.isNull() ? QString::number(kWakePort) : shown(port));
     if (password)
         return tr("Wake target: %1 (with password)").arg(tip);
@@ -197,7 +197,7 @@ QString MainWindow::toolTipFor(int row) const
 
 void MainWindow::insertEntry()
 {
-    const LastState& last = m_session.lastState();
+    const SavedWindow& last = m_session.savedWindow();
     switch (checkMacText(last.macText)) {
     case MacTextCheck::WrongLength:
         MessageBoxes::message(tr("A MAC address has 12 characters!"));
@@ -262,8 +262,8 @@ void MainWindow::showSelectedEntryInBoxes()
     const MachineEntry entry = m_session.machines().entry(selected);
     m_session.setMacText(entry.mac);
     m_session.setNameText(entry.name);
-    m_mac->setText(QString::fromLocal8Bit(m_session.lastState().macText));
-    m_name->setText(QString::fromLocal8Bit(m_session.lastState().nameText));
+    m_mac->setText(QString::fromLocal8Bit(m_session.savedWindow().macText));
+    m_name->setText(QString::fromLocal8Bit(m_session.savedWindow().nameText));
 }
 
 void MainWindow::showHelp()

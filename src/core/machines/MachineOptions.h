@@ -16,10 +16,10 @@
 // [PasswordList], [IpList].
 enum class MachineOption
 {
-    Host,
-    Port,
-    Password,
-    Ip
+    WakeHost,     // [HostList]: where the machine's packets go, "*" for every interface
+    Port,         // [PortList]: their UDP port
+    Password,     // [PasswordList]: the SecureOn password they carry
+    StatusAddress // [IpList]: the machine's own address, which status rounds and /WAIT ask
 };
 
 // The per-machine settings of one run. Keys match without regard to ASCII
@@ -42,8 +42,8 @@ public:
     // Whether any machine has this option: a list without it pays no lookup.
     bool has(MachineOption option) const;
 
-    static constexpr MachineOption kAll[] = {MachineOption::Host, MachineOption::Port,
-                                             MachineOption::Password, MachineOption::Ip};
+    static constexpr MachineOption kAll[] = {MachineOption::WakeHost, MachineOption::Port,
+                                             MachineOption::Password, MachineOption::StatusAddress};
 
     // For the load: forgets every value and change.
     void clear();

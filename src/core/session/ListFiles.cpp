@@ -31,15 +31,15 @@ std::optional<MachineOption> refusedValue(const std::array<QByteArray, 4>& value
         const auto i = size_t(static_cast<int>(option));
         return !values[i].isEmpty() && !valid(values[i]);
     };
-    if (refused(MachineOption::Host, WakeHost::isValid))
-        return MachineOption::Host;
+    if (refused(MachineOption::WakeHost, WakeHost::isValid))
+        return MachineOption::WakeHost;
     if (refused(MachineOption::Port, [](QByteArrayView text) { return bool(parseWakePort(text)); }))
         return MachineOption::Port;
     if (refused(MachineOption::Password,
                 [](QByteArrayView text) { return bool(parseSecureOnPassword(text)); }))
         return MachineOption::Password;
-    if (refused(MachineOption::Ip, isHostText))
-        return MachineOption::Ip;
+    if (refused(MachineOption::StatusAddress, isHostText))
+        return MachineOption::StatusAddress;
     return std::nullopt;
 }
 

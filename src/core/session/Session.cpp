@@ -80,7 +80,7 @@ bool Session::sendMacArgument(const QByteArray& macText)
     for (int round = 0; round < m_rounds.repeat; ++round) {
         if (round > 0 && !pauseBetweenRounds())
             return false;
-        sendMagicPacket(wakeWalk(), m_machines, macText);
+        sendMagicPacket(wakePlan(), m_machines, macText);
     }
     return true;
 }
@@ -98,17 +98,17 @@ bool Session::wakeTickedRounds()
     }
 }
 
-WakeWalk Session::wakeWalk()
+WakePlan Session::wakePlan()
 {
-    WakeWalk walk{*m_sender, m_options, [this] { return m_last.hostText; },
+    WakePlan plan{*m_sender, m_options, [this] { return m_last.hostText; },
                   [this] { return isInterrupted(); }};
     if (m_verbose) {
-        walk.sent = [](const QByteArray& mac, const Datagram& datagram) {
+        plan.sent = [](const QByteArray& mac, const Datagram& datagram) {
             writeOutputLine(mac + " -> " + QHostAddress(datagram.address).toString().toLatin1() +
                             ':' + QByteArray::number(datagram.port));
         };
     }
-    return walk;
+    return plan;
 }
 
 bool Session::walkTickedEntries()
@@ -116,7 +116,7 @@ bool Session::walkTickedEntries()
     for (int round = 0; round < m_rounds.repeat; ++round) {
         if (round > 0 && !pauseBetweenRounds())
             return false;
-        if (!wakeTickedEntries(m_machines, wakeWalk()))
+        if (!wakeTickedEntries(m_machines, wakePlan()))
             return false;
     }
     return true;
@@ -223,12 +223,12 @@ void Session::eventPass()
 
 QByteArray Session::machineAddress(QByteArrayView macPart) const
 {
-    return m_options.value(MachineOption::Ip, macPart);
+    return m_options.value(MachineOption::StatusAddress, macPart);
 }
 
 bool Session::hasMachineAddresses() const
 {
-    return m_options.has(MachineOption::Ip);
+    return m_options.has(MachineOption::StatusAddress);
 }
 
 void Session::noteWokenMac(const QByteArray& macText)

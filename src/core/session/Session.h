@@ -15,7 +15,7 @@
 #include <functional>
 
 class UdpSender;
-struct WakeWalk;
+struct WakePlan;
 
 // What one run of the program is: the machine list, the window position and
 // the texts of the three boxes, the settings file and the sender. Start-up and
@@ -48,7 +48,7 @@ public:
     MachineOptions& machineOptions() { return m_options; }
     const MachineOptions& machineOptions() const { return m_options; }
     const WakeRounds& wakeRounds() const { return m_rounds; }
-    const LastState& lastState() const { return m_last; }
+    const SavedWindow& savedWindow() const { return m_last; }
     void setPosition(int left, int top);
     void setHostText(const QByteArray& text) { m_last.hostText = text; }
     void setMacText(const QByteArray& text) { m_last.macText = text; }
@@ -113,7 +113,7 @@ private:
     // Throws SendError when the host is no address or the network refuses the
     // datagram, and SendStopped when an interruption ends the lookup.
     bool sendMacArgument(const QByteArray& macText);
-    WakeWalk wakeWalk();
+    WakePlan wakePlan();
     // False when an interruption came during the pause.
     bool pauseBetweenRounds();
     // A pass over the queue costs microseconds per entry; one every few
@@ -125,7 +125,7 @@ private:
     MachineList m_machines;
     MachineOptions m_options;
     WakeRounds m_rounds;
-    LastState m_last;
+    SavedWindow m_last;
     // The settings file as this run last read or wrote it: a save that finds
     // it so takes no second copy of a long file.
     QByteArray m_fileBytes;

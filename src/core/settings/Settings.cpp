@@ -29,13 +29,13 @@ const QByteArray kInterval = QByteArrayLiteral("Interval");
 QByteArray sectionOf(MachineOption option)
 {
     switch (option) {
-    case MachineOption::Host:
+    case MachineOption::WakeHost:
         return QByteArrayLiteral("HostList");
     case MachineOption::Port:
         return QByteArrayLiteral("PortList");
     case MachineOption::Password:
         return QByteArrayLiteral("PasswordList");
-    case MachineOption::Ip:
+    case MachineOption::StatusAddress:
         break;
     }
     return QByteArrayLiteral("IpList");
@@ -83,7 +83,7 @@ void readSectionIntoList(const IniFile& file, const QByteArray& section, Machine
 
 } // namespace
 
-LastState loadSettings(const std::filesystem::path& iniFileName, MachineList& list,
+SavedWindow loadSettings(const std::filesystem::path& iniFileName, MachineList& list,
                        const EventPass& eventPass)
 {
     MachineOptions options;
@@ -91,7 +91,7 @@ LastState loadSettings(const std::filesystem::path& iniFileName, MachineList& li
     return loadSettings(iniFileName, list, options, rounds, eventPass);
 }
 
-LastState loadSettings(const std::filesystem::path& iniFileName, MachineList& list,
+SavedWindow loadSettings(const std::filesystem::path& iniFileName, MachineList& list,
                        MachineOptions& options, WakeRounds& rounds, const EventPass& eventPass,
                        QByteArray* fileBytes)
 {
@@ -100,7 +100,7 @@ LastState loadSettings(const std::filesystem::path& iniFileName, MachineList& li
     WakeRounds read;
     read.repeat = readBoundedInteger(file, kWake, kRepeat, 1, 1, 10);
     read.intervalMs = readBoundedInteger(file, kWake, kInterval, 100, 0, 10000);
-    LastState last;
+    SavedWindow last;
     last.top = file.readInteger(kLast, kTop, -1);
     last.left = file.readInteger(kLast, kLeft, -1);
     last.hostText = file.readString(kLast, kHost, QByteArray(kDefaultHostText));
@@ -138,14 +138,14 @@ LastState loadSettings(const std::filesystem::path& iniFileName, MachineList& li
     return last;
 }
 
-void saveSettings(const std::filesystem::path& iniFileName, const LastState& last,
+void saveSettings(const std::filesystem::path& iniFileName, const SavedWindow& last,
                   MachineList& list, const EventPass& eventPass)
 {
     MachineOptions unchanged;
     saveSettings(iniFileName, last, list, unchanged, eventPass);
 }
 
-void saveSettings(const std::filesystem::path& iniFileName, const LastState& last,
+void saveSettings(const std::filesystem::path& iniFileName, const SavedWindow& last,
                   MachineList& list, MachineOptions& options, const EventPass& eventPass,
                   QByteArray* fileBytes)
 {

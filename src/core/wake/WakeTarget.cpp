@@ -107,8 +107,8 @@ WakeTarget wakeTargetOf(const MachineOptions& options, const MachineEntry& entry
     const QByteArray& macPart = entry.mac;
     WakeTarget target;
     target.hostText = boxHostText;
-    if (options.has(MachineOption::Host)) {
-        const QByteArray host = options.value(MachineOption::Host, macPart);
+    if (options.has(MachineOption::WakeHost)) {
+        const QByteArray host = options.value(MachineOption::WakeHost, macPart);
         if (!host.isEmpty())
             target.hostText = host;
     }

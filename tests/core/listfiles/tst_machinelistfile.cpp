@@ -345,10 +345,10 @@ void TestMachineListFile::exportThenImportGivesTheSameList()
     list.appendEntry(MachineEntry{"00E0AB123456", "Lab, \"room\" 2", false});
     list.appendEntry(MachineEntry{"A0B1C2D3E4F5", "", true});
     list.appendEntry(MachineEntry{"0A0B0C0D0E0F", "a=b", false});
-    options.setValue(MachineOption::Host, "001A2B3C4D5E", "127.0.0.1");
+    options.setValue(MachineOption::WakeHost, "001A2B3C4D5E", "127.0.0.1");
     options.setValue(MachineOption::Port, "001A2B3C4D5E", "9");
     options.setValue(MachineOption::Password, "00E0AB123456", "a1b2c3d4e5f6");
-    options.setValue(MachineOption::Ip, "A0B1C2D3E4F5", "10.250.0.2");
+    options.setValue(MachineOption::StatusAddress, "A0B1C2D3E4F5", "10.250.0.2");
     const MachineListTransfer::ExportResult out = MachineListTransfer::exportCsv(list, options);
     QCOMPARE(out.exported, 4);
     QCOMPARE(describe(out.problems), Bytes{});

@@ -78,15 +78,15 @@ void TestMachineOptions::loadReadsEverySection()
     loadSettings(path(), list, options, rounds);
 
     // Keys match in any case, and the first line of a key is the one read.
-    QCOMPARE(options.value(MachineOption::Host, "0011223344AA"), QByteArray("10.250.0.255"));
-    QCOMPARE(options.value(MachineOption::Host, "0011223344aA"), QByteArray("10.250.0.255"));
+    QCOMPARE(options.value(MachineOption::WakeHost, "0011223344AA"), QByteArray("10.250.0.255"));
+    QCOMPARE(options.value(MachineOption::WakeHost, "0011223344aA"), QByteArray("10.250.0.255"));
     QCOMPARE(options.value(MachineOption::Port, "0011223344AA"), QByteArray("9"));
     // A key with no value is there, empty; a missing key is null.
     QVERIFY(!options.value(MachineOption::Password, "0011223344AA").isNull());
     QVERIFY(options.value(MachineOption::Password, "0011223344AA").isEmpty());
-    QVERIFY(options.value(MachineOption::Host, "5566778899BB").isNull());
-    QCOMPARE(options.value(MachineOption::Ip, "5566778899bb"), QByteArray("127.0.0.9"));
-    QVERIFY(options.has(MachineOption::Ip));
+    QVERIFY(options.value(MachineOption::WakeHost, "5566778899BB").isNull());
+    QCOMPARE(options.value(MachineOption::StatusAddress, "5566778899bb"), QByteArray("127.0.0.9"));
+    QVERIFY(options.has(MachineOption::StatusAddress));
 
     // A reload forgets what an earlier file held.
     write(crlf({"[MacList]", "0011223344AA=pc"}));
@@ -111,8 +111,8 @@ void TestMachineOptions::lookupsInAnyOrder()
 
     const auto check = [&](const QList<QByteArray>& asked, const QList<QByteArray>& expected) {
         for (qsizetype i = 0; i < asked.size(); ++i) {
-            const QByteArray value = options.value(MachineOption::Host, asked[i]);
-            const std::optional<QByteArrayView> text = options.text(MachineOption::Host, asked[i]);
+            const QByteArray value = options.value(MachineOption::WakeHost, asked[i]);
+            const std::optional<QByteArrayView> text = options.text(MachineOption::WakeHost, asked[i]);
             if (value != expected[i] || value.isNull() != expected[i].isNull() ||
                 text.has_value() == expected[i].isNull() || (text && *text != expected[i])) {
                 qWarning() << "asked" << asked[i] << "got" << value << "expected" << expected[i];
@@ -127,11 +127,11 @@ void TestMachineOptions::lookupsInAnyOrder()
     QVERIFY(check({"00000000000C", "00000000000B", "00000000000B", "00000000000D"},
                   {"127.0.0.3", "127.0.0.2", "127.0.0.2", QByteArray()}));
 
-    options.setValue(MachineOption::Host, "00000000000B", QByteArray());
+    options.setValue(MachineOption::WakeHost, "00000000000B", QByteArray());
     QVERIFY(check({"00000000000A", "00000000000B", "00000000000C"},
                   {"127.0.0.1", QByteArray(), "127.0.0.3"}));
-    options.setValue(MachineOption::Host, "00000000000b", "127.0.0.5");
-    options.setValue(MachineOption::Host, "00000000000A", "127.0.0.6");
+    options.setValue(MachineOption::WakeHost, "00000000000b", "127.0.0.5");
+    options.setValue(MachineOption::WakeHost, "00000000000A", "127.0.0.6");
     QVERIFY(check({"00000000000A", "00000000000B", "00000000000C", "00000000000b"},
                   {"127.0.0.6", "127.0.0.5", "127.0.0.3", "127.0.0.5"}));
 }
@@ -187,11 +187,11 @@ void TestMachineOptions::saveWritesOnlyChanges()
     MachineList list;
     MachineOptions options;
     WakeRounds rounds;
-    const LastState last = loadSettings(path(), list, options, rounds);
-    const QHash<QByteArray, MachineOption> names{{"Host", MachineOption::Host},
+    const SavedWindow last = loadSettings(path(), list, options, rounds);
+    const QHash<QByteArray, MachineOption> names{{"Host", MachineOption::WakeHost},
                                                  {"Port", MachineOption::Port},
                                                  {"Password", MachineOption::Password},
-                                                 {"Ip", MachineOption::Ip}};
+                                                 {"Ip", MachineOption::StatusAddress}};
     for (const QByteArray& edit : edits) {
         const QList<QByteArray> parts = edit.split(' ');
         options.setValue(names.value(parts[0]), parts[1], parts.value(2));
@@ -223,7 +223,7 @@ void TestMachineOptions::saveSeesAnotherWritersChange()
     MachineOptions options;
     WakeRounds rounds;
     QByteArray known;
-    const LastState last = loadSettings(path(), list, options, rounds, {}, &known);
+    const SavedWindow last = loadSettings(path(), list, options, rounds, {}, &known);
     QCOMPARE(known, file("127.0.0.1"));
 
     write(file("127.0.0.2"));

@@ -86,10 +86,10 @@ private Q_SLOTS:
         Session session;
         session.start(folder.executable(), {});
         QCOMPARE(session.settingsPath(), QFile::encodeName(folder.settingsPath()).toStdString());
-        QCOMPARE(session.lastState().hostText, QByteArray("127.0.0.1"));
-        QCOMPARE(session.lastState().macText, QByteArray("00AA"));
-        QCOMPARE(session.lastState().top, 7);
-        QCOMPARE(session.lastState().left, 9);
+        QCOMPARE(session.savedWindow().hostText, QByteArray("127.0.0.1"));
+        QCOMPARE(session.savedWindow().macText, QByteArray("00AA"));
+        QCOMPARE(session.savedWindow().top, 7);
+        QCOMPARE(session.savedWindow().left, 9);
         QCOMPARE(session.machines().entryCount(), 3);
         QCOMPARE(session.machines().countCheckedEntries(), 2);
         QVERIFY(!session.isEndRequested());

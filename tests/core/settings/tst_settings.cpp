@@ -85,7 +85,7 @@ public:
     void load(const QString& path) { load(pathOf(path)); }
     void load(const std::filesystem::path& path)
     {
-        const LastState last = loadSettings(path, list, [this] { eventPass(); });
+        const SavedWindow last = loadSettings(path, list, [this] { eventPass(); });
         top = last.top;
         left = last.left;
         host = last.hostText;
@@ -95,7 +95,7 @@ public:
     void save(const QString& path) { save(pathOf(path)); }
     void save(const std::filesystem::path& path)
     {
-        saveSettings(path, LastState{top, left, host, mac, name}, list, [this] { eventPass(); });
+        saveSettings(path, SavedWindow{top, left, host, mac, name}, list, [this] { eventPass(); });
     }
 
     void setEntries(const QList<QByteArray>& texts, const QList<bool>& checks = {})
