@@ -1,8 +1,5 @@
 #include "DisplayChoice.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 QByteArray defaultPlatforms()

@@ -23,6 +23,6 @@ UiLanguage uiLanguageOfLocale(const QByteArray& name);
 UiLanguage uiLanguageOfVariables(const QByteArray& language, const QByteArray& lcAll,
                                  const QByteArray& lcMessages, const QByteArray& lang);
 
-// The user's own language: the process's environment on Linux and macOS, the
+// The user's own language: the process's environment on Linux, the
 // user's display language on Windows.
 UiLanguage userUiLanguage();

@@ -3,9 +3,6 @@
 #undef _WIN32_WINNT
 #define _WIN32_WINNT 0x0600
 #endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 // In this order, each in a block of its own so that no formatter sorts them:
 // the IP helper's headers use the types of Winsock 2 and its IP definitions,
 // and declare nothing without them.

@@ -4,9 +4,6 @@
 
 #include <QString>
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <knownfolders.h>

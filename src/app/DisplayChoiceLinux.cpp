@@ -10,13 +10,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#ifndef Q_OS_MACOS
 #include <xcb/xcb.h>
-#endif
 
 namespace {
-
-#ifndef Q_OS_MACOS
 
 // The connection Qt's X platform makes, with the same library: what it
 // refuses, Qt would have refused with a fatal error.
@@ -37,8 +33,6 @@ bool xDisplayOpens()
         kept = connection;
     return true;
 }
-
-#endif
 
 bool hasWaylandPlugin()
 {
@@ -88,29 +82,23 @@ bool waylandSocketAnswers()
 
 QByteArray defaultPlatforms()
 {
-#ifdef Q_OS_MACOS
-    return "cocoa";
-#else
     // As Qt chooses: a Wayland session's own platform first, X always after.
     if (qgetenv("XDG_SESSION_TYPE") == "wayland")
         return "wayland;xcb";
     return "xcb";
-#endif
 }
 
 bool platformOpens(const QByteArray& platform, QByteArray* tried)
 {
-#ifndef Q_OS_MACOS
     if (platform == "xcb") {
         *tried = qgetenv("DISPLAY");
         return !tried->isEmpty() && xDisplayOpens();
     }
-#endif
     if (platform.startsWith("wayland")) {
         *tried = qgetenv("WAYLAND_DISPLAY");
         return hasWaylandPlugin() && waylandSocketAnswers();
     }
-    // Nothing to ask beforehand (a framebuffer, VNC, the desktop of macOS):
+    // Nothing to ask beforehand (a framebuffer, VNC):
     // the platform is taken at its word, as it always was.
     return true;
 }

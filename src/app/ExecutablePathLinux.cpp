@@ -10,11 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#if defined(Q_OS_LINUX)
 #include <unistd.h>
-#else
-#include <QCoreApplication>
-#endif
 
 namespace {
 
@@ -30,7 +26,6 @@ namespace {
 
 std::filesystem::path executablePath()
 {
-#if defined(Q_OS_LINUX)
     // The kernel's own record: neither argv[0] nor a text codec is involved.
     std::string buffer(256, '\0');
     for (;;) {
@@ -52,12 +47,6 @@ std::filesystem::path executablePath()
         ::access(buffer.c_str(), F_OK) != 0)
         buffer.resize(buffer.size() - deleted.size());
     return std::filesystem::path(buffer);
-#else
-    const QString path = QCoreApplication::applicationFilePath();
-    if (path.isEmpty())
-        cannotTell("no path");
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
 }
 
 QString displayNameOf(const std::filesystem::path& path)

@@ -9,9 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#ifdef Q_OS_LINUX
 #include <linux/sock_diag.h>
-#endif
 
 namespace {
 
@@ -70,11 +68,9 @@ QString DatagramReceiver::bind(quint16 port)
         return reasonOf(errno);
     d->fd = fd;
     takeLargeBuffer(fd);
-#ifdef Q_OS_LINUX
     // Each datagram then carries the count of those dropped before it.
     const int on = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_RXQ_OVFL, &on, sizeof on);
-#endif
     // No SO_REUSEADDR: a port another program holds must be reported, not
     // shared with it unseen.
     sockaddr_in address{};
@@ -115,7 +111,6 @@ std::optional<DatagramReceiver::Datagram> DatagramReceiver::read()
     datagram.data = d->buffer.first(size);
     datagram.sender = QHostAddress(ntohl(sender.sin_addr.s_addr));
     datagram.senderPort = ntohs(sender.sin_port);
-#ifdef Q_OS_LINUX
     // Sent only once the count is no longer 0.
     datagram.droppedBefore = 0;
     for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
@@ -125,13 +120,11 @@ std::optional<DatagramReceiver::Datagram> DatagramReceiver::read()
             datagram.droppedBefore = count;
         }
     }
-#endif
     return datagram;
 }
 
 std::optional<quint32> DatagramReceiver::dropped() const
 {
-#ifdef Q_OS_LINUX
     // The same count as SO_RXQ_OVFL's, also for drops after the last
     // datagram that came in.
     std::array<quint32, SK_MEMINFO_VARS> memory{};
@@ -139,7 +132,6 @@ std::optional<quint32> DatagramReceiver::dropped() const
     if (d->fd >= 0 && ::getsockopt(d->fd, SOL_SOCKET, SO_MEMINFO, memory.data(), &size) == 0 &&
         size > SK_MEMINFO_DROPS * sizeof(quint32))
         return memory[SK_MEMINFO_DROPS];
-#endif
     return std::nullopt;
 }
 
