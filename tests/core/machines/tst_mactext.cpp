@@ -133,11 +133,15 @@ void TestMacText::refusal_data()
     QTest::newRow("control bytes escaped")
         << QByteArray("AB\tCD\nEF\0G", 10)
         << QByteArrayLiteral("Invalid MAC address \"AB\\x09CD\\x0aEF\\x00G\"");
-    // A C1 control (U+0085 here) drives a terminal as ESC does: escaped as a
-    // report line escapes it, not passed through.
-    QTest::newRow("C1 control escaped")
-        << QByteArrayLiteral("AB\xC2\x85" "CD")
-        << QByteArrayLiteral("Invalid MAC address \"AB\\x85CD\"");
+    // A C1 control drives a terminal as ESC does: escaped as a report line
+    // escapes it, not passed through. U+009D as the system's encoding holds
+    // it: C2 9D in UTF-8, 9D in code page 1252; Big5 has no such character.
+    const QString c1(QChar(0x9D));
+    const QByteArray c1Bytes = c1.toLocal8Bit();
+    if (QString::fromLocal8Bit(c1Bytes) == c1)
+        QTest::newRow("C1 control escaped")
+            << QByteArray("AB" + c1Bytes + "CD")
+            << QByteArrayLiteral("Invalid MAC address \"AB\\x9dCD\"");
 }
 
 void TestMacText::refusal()
