@@ -1,11 +1,11 @@
 // The entry: what needs no run at all, then the run. A run starts the
 // session first; a window is built over it only where someone can see it, so
 // a headless run makes no QApplication, no widget and looks up no font.
-#include "app/ProcessArguments.h"
 #include "app/ListCommand.h"
 #include "app/ListenCommand.h"
-#include "app/ProgramStart.h"
 #include "app/LocaleNotice.h"
+#include "app/ProcessArguments.h"
+#include "app/ProgramStart.h"
 #include "app/Run.h"
 #include "app/Usage.h"
 

@@ -1,7 +1,7 @@
 #include "ListCommand.h"
 
-#include "ProcessArguments.h"
 #include "ExecutablePath.h"
+#include "ProcessArguments.h"
 #include "ProgramStart.h"
 #include "core/console/Console.h"
 #include "core/console/ErrorBoxText.h"

@@ -5,11 +5,11 @@
 #include "OutputWatch.h"
 #include "ProgramStart.h"
 #include "core/console/Console.h"
-#include "core/machines/MachineList.h"
 #include "core/listen/PacketListener.h"
+#include "core/machines/MacText.h"
+#include "core/machines/MachineList.h"
 #include "core/settings/Settings.h"
 #include "core/settings/SettingsLocation.h"
-#include "core/machines/MacText.h"
 #include "core/wake/WakeTarget.h"
 
 #include <QCoreApplication>
@@ -89,7 +89,8 @@ int ListenCommand::exec()
     }
 
     EndSignals endSignals;
-    QObject::connect(&endSignals, &EndSignals::received, &start.application(), &QCoreApplication::quit);
+    QObject::connect(&endSignals, &EndSignals::received, &start.application(),
+                     &QCoreApplication::quit);
     // Lines nobody can read are no listening: the end, with status 1.
     bool outputFailed = false;
     const auto endForOutput = [&](const QString& reason) {

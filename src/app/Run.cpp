@@ -1,8 +1,8 @@
 #include "Run.h"
 
+#include "DisplayChoice.h"
 #include "EndSignals.h"
 #include "ExecutablePath.h"
-#include "DisplayChoice.h"
 #include "ProgramStart.h"
 #include "core/console/Console.h"
 #include "core/console/ErrorBoxText.h"

@@ -6,7 +6,7 @@
 // style's.
 namespace Colours {
 
-inline const QColor kGreen(0, 128, 0);  // the title strips
+inline const QColor kGreen(0, 128, 0);     // the title strips
 inline const QColor kWhite(255, 255, 255); // their captions
 // The system's default scroll-bar colour: the help text's background.
 inline const QColor kScrollBar(200, 200, 200);

@@ -15,7 +15,6 @@
 
 namespace {
 
-
 QVBoxLayout* stack(QWidget* parent)
 {
     auto* layout = new QVBoxLayout(parent);

@@ -1,20 +1,20 @@
 #include "MainWindow.h"
 
+#include "GuardedCall.h"
 #include "HelpWindow.h"
 #include "ListFileActions.h"
 #include "MachineListView.h"
 #include "MachinePropertiesDialog.h"
 #include "MachineStatusMarks.h"
-#include "GuardedCall.h"
 #include "MessageBoxes.h"
 #include "Panel.h"
 #include "ScreenPlacement.h"
 
 #include "core/console/VersionText.h"
+#include "core/machines/MacText.h"
 #include "core/machines/MachineList.h"
 #include "core/machines/MachineOptions.h"
 #include "core/session/Session.h"
-#include "core/machines/MacText.h"
 #include "core/wake/WakeTarget.h"
 
 #include <QCloseEvent>
@@ -135,10 +135,11 @@ void MainWindow::showProperties(int row)
 {
     const MachineEntry entry = m_session.machines().entry(row);
     const MachineOptions& options = m_session.machineOptions();
-    const MachinePropertiesDialog::Values values{options.value(MachineOption::WakeHost, entry.mac),
-                                                 options.value(MachineOption::Port, entry.mac),
-                                                 options.value(MachineOption::Password, entry.mac),
-                                                 options.value(MachineOption::StatusAddress, entry.mac)};
+    const MachinePropertiesDialog::Values values{
+        options.value(MachineOption::WakeHost, entry.mac),
+        options.value(MachineOption::Port, entry.mac),
+        options.value(MachineOption::Password, entry.mac),
+        options.value(MachineOption::StatusAddress, entry.mac)};
     if (!m_properties) {
         m_properties = new MachinePropertiesDialog(this);
         connect(m_properties, &QDialog::accepted, this, &MainWindow::storeProperties);
@@ -189,7 +190,8 @@ QString MainWindow::toolTipFor(int row) const
         return metrics.elidedText(QString::fromLocal8Bit(text), Qt::ElideMiddle, width);
     };
     const QString tip = shown(host.isEmpty() ? m_session.savedWindow().hostText : host) +
-                        QLatin1Char(':') + (port.isNull() ? QString::number(kWakePort) : shown(port));
+                        QLatin1Char(':') +
+                        (port.isNull() ? QString::number(kWakePort) : shown(port));
     if (password)
         return tr("Wake target: %1 (with password)").arg(tip);
     return tr("Wake target: %1").arg(tip);

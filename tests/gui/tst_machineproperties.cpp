@@ -202,7 +202,8 @@ private Q_SLOTS:
             press(dialog, QDialogButtonBox::Ok);
             QVERIFY(!shownDialog(w));
             const MachineOptions& options = w.session().machineOptions();
-            QCOMPARE(options.value(MachineOption::WakeHost, "00E0AB123456"), QByteArray("127.0.0.2"));
+            QCOMPARE(options.value(MachineOption::WakeHost, "00E0AB123456"),
+                     QByteArray("127.0.0.2"));
             QCOMPARE(options.value(MachineOption::Port, "00E0AB123456"), QByteArray("9"));
             QCOMPARE(options.value(MachineOption::Password, "00E0AB123456"),
                      QByteArray("A1:B2:C3:D4:E5:F6"));
@@ -270,7 +271,8 @@ private Q_SLOTS:
         press(dialog, QDialogButtonBox::Cancel);
         QCOMPARE(w.session().machineOptions().value(MachineOption::Port, "001A2B3C4D5E"),
                  QByteArray("9"));
-        QVERIFY(w.session().machineOptions().value(MachineOption::WakeHost, "001A2B3C4D5E").isNull());
+        QVERIFY(
+            w.session().machineOptions().value(MachineOption::WakeHost, "001A2B3C4D5E").isNull());
         // OK with nothing edited leaves the hand-written line as it is, too.
         dialog = w.openProperties(0);
         QVERIFY(dialog);

@@ -123,4 +123,3 @@ QByteArray csvField(const QByteArray& field)
     out.append('"');
     return out;
 }
-

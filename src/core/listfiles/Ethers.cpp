@@ -23,8 +23,8 @@ void readEthers(QByteArrayView bytes, std::vector<MachineListFile::Record>& reco
             ++nameEnd;
         const std::optional<QByteArray> mac = MachineListFile::macPartOf(macText);
         if (!mac) {
-            problems.push_back(MachineListFile::Problem{lines.number(), MachineListFile::Fault::BadMac,
-                                                        macText.toByteArray()});
+            problems.push_back(MachineListFile::Problem{
+                lines.number(), MachineListFile::Fault::BadMac, macText.toByteArray()});
             continue;
         }
         MachineListFile::Record record;

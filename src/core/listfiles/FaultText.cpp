@@ -72,10 +72,9 @@ QString faultText(const MachineListFile::Problem& problem, bool fromList, FaultW
     const auto fault = size_t(problem.fault);
     if (fault >= kFaults)
         return QString();
-    const QString message =
-        words == FaultWords::CommandLine
-            ? QCoreApplication::translate("ListCommand", kCommandLine[fault])
-            : QCoreApplication::translate("ListFileActions", kBox[fault]);
+    const QString message = words == FaultWords::CommandLine
+                                ? QCoreApplication::translate("ListCommand", kCommandLine[fault])
+                                : QCoreApplication::translate("ListFileActions", kBox[fault]);
     if (!hasText(problem.fault))
         return message;
     return message.arg(shownText(fromList ? QString::fromLocal8Bit(problem.text)

@@ -210,8 +210,8 @@ QByteArray MachineListFile::csv(const std::vector<Record>& records, bool withOpt
     QByteArray out =
         withOptions ? "MAC,Name,Checked,Host,Port,Password,Ip\r\n" : "MAC,Name,Checked\r\n";
     for (const Record& record : records) {
-        out += csvField(record.mac) + ',' + csvField(record.name) + ',' +
-               (record.checked ? '1' : '0');
+        out +=
+            csvField(record.mac) + ',' + csvField(record.name) + ',' + (record.checked ? '1' : '0');
         if (withOptions) {
             for (const QByteArray* value :
                  {&record.host, &record.port, &record.password, &record.ip})

@@ -1,9 +1,9 @@
 #include "MachineListTransfer.h"
 
-#include "core/machines/MachineList.h"
-#include "core/machines/MachineOptions.h"
 #include "core/i18n/LocalText.h"
 #include "core/ini/IniSyntax.h"
+#include "core/machines/MachineList.h"
+#include "core/machines/MachineOptions.h"
 #include "core/text/AsciiText.h"
 #include "core/text/HexDigit.h"
 

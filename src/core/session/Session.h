@@ -1,9 +1,9 @@
 #pragma once
 
+#include "WokenMachines.h"
 #include "core/machines/MachineList.h"
 #include "core/machines/MachineOptions.h"
 #include "core/settings/Settings.h"
-#include "WokenMachines.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -84,7 +84,7 @@ void readSectionIntoList(const IniFile& file, const QByteArray& section, Machine
 } // namespace
 
 SavedWindow loadSettings(const std::filesystem::path& iniFileName, MachineList& list,
-                       const EventPass& eventPass)
+                         const EventPass& eventPass)
 {
     MachineOptions options;
     WakeRounds rounds;
@@ -92,8 +92,8 @@ SavedWindow loadSettings(const std::filesystem::path& iniFileName, MachineList& 
 }
 
 SavedWindow loadSettings(const std::filesystem::path& iniFileName, MachineList& list,
-                       MachineOptions& options, WakeRounds& rounds, const EventPass& eventPass,
-                       QByteArray* fileBytes)
+                         MachineOptions& options, WakeRounds& rounds, const EventPass& eventPass,
+                         QByteArray* fileBytes)
 {
     const IniFile file(iniFileName);
     // Checked before anything changes: a bad value leaves the run as it was.

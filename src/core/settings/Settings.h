@@ -38,13 +38,13 @@ using EventPass = std::function<void()>;
 // No file gives the defaults; a file that exists but cannot be read throws
 // FileReadError ("Unable to read <path>: <reason>") and changes nothing.
 SavedWindow loadSettings(const std::filesystem::path& iniFileName, MachineList& list,
-                       const EventPass& eventPass = {});
+                         const EventPass& eventPass = {});
 // The same, with the per-machine sections and [Wake]. A [Wake] value out of
 // range throws std::runtime_error naming the key and the value. `fileBytes`,
 // when given, receives the file's bytes, for the save.
 SavedWindow loadSettings(const std::filesystem::path& iniFileName, MachineList& list,
-                       MachineOptions& options, WakeRounds& rounds, const EventPass& eventPass = {},
-                       QByteArray* fileBytes = nullptr);
+                         MachineOptions& options, WakeRounds& rounds,
+                         const EventPass& eventPass = {}, QByteArray* fileBytes = nullptr);
 // Throws std::runtime_error("Unable to write to <path>") when the file cannot
 // be read or written, or another process keeps it locked.
 void saveSettings(const std::filesystem::path& iniFileName, const SavedWindow& last,

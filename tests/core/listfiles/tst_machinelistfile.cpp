@@ -1,10 +1,10 @@
 // List files as users bring them: CSV from a spreadsheet or an earlier export,
 // ethers files, with the faults hand-made files have.
-#include "core/machines/MachineList.h"
 #include "core/i18n/Translation.h"
 #include "core/listfiles/FaultText.h"
 #include "core/listfiles/MachineListFile.h"
 #include "core/listfiles/MachineListTransfer.h"
+#include "core/machines/MachineList.h"
 #include "core/machines/MachineOptions.h"
 
 #include <QTest>

@@ -112,7 +112,8 @@ void TestMachineOptions::lookupsInAnyOrder()
     const auto check = [&](const QList<QByteArray>& asked, const QList<QByteArray>& expected) {
         for (qsizetype i = 0; i < asked.size(); ++i) {
             const QByteArray value = options.value(MachineOption::WakeHost, asked[i]);
-            const std::optional<QByteArrayView> text = options.text(MachineOption::WakeHost, asked[i]);
+            const std::optional<QByteArrayView> text =
+                options.text(MachineOption::WakeHost, asked[i]);
             if (value != expected[i] || value.isNull() != expected[i].isNull() ||
                 text.has_value() == expected[i].isNull() || (text && *text != expected[i])) {
                 qWarning() << "asked" << asked[i] << "got" << value << "expected" << expected[i];

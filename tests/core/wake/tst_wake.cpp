@@ -269,7 +269,7 @@ void TestWake::inChunks()
     try {
         whole =
             wakeTickedEntries(list, WakePlan{sender, m_noOptions,
-                                              [] { return QByteArrayLiteral("127.0.0.1"); }, stop});
+                                             [] { return QByteArrayLiteral("127.0.0.1"); }, stop});
     } catch (const std::exception& e) {
         thrown = e.what();
     }
