@@ -5,8 +5,8 @@
 // refuses must be no such packet. The input's front, made into a packet the
 // way a wake makes it, must read as its MAC and password; changed in one byte
 // of its first 102 it must be refused, and in its password read as the new one.
-#include "core/wake/MagicPacket.h"
 #include "core/machines/MacText.h"
+#include "core/wake/MagicPacket.h"
 
 #include <QByteArray>
 

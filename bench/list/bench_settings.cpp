@@ -87,11 +87,20 @@ private Q_SLOTS:
         mallopt(M_TOP_PAD, 64 << 20);
 #endif
     }
-    void load_data() { rows(); }
+    void load_data()
+    {
+        rows();
+    }
     void load();
-    void saveNewFile_data() { rows(); }
+    void saveNewFile_data()
+    {
+        rows();
+    }
     void saveNewFile();
-    void saveChangedMarks_data() { rows(); }
+    void saveChangedMarks_data()
+    {
+        rows();
+    }
     void saveChangedMarks();
 
 private:

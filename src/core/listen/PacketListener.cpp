@@ -1,9 +1,9 @@
 #include "PacketListener.h"
 
 #include "DatagramReceiver.h"
-#include "core/wake/MagicPacket.h"
 #include "core/i18n/LocalMessage.h"
 #include "core/text/ShownText.h"
+#include "core/wake/MagicPacket.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -3,16 +3,15 @@
 #undef _WIN32_WINNT
 #define _WIN32_WINNT 0x0600
 #endif
-// In this order, each in a block of its own so that no formatter sorts them:
-// the IP helper's headers use the types of Winsock 2 and its IP definitions,
-// and declare nothing without them.
+// In this order, which the formatter must not sort: the IP helper's headers
+// use the types of Winsock 2 and its IP definitions, and declare nothing
+// without them.
+// clang-format off
 #include <winsock2.h>
-
 #include <ws2ipdef.h>
-
 #include <iphlpapi.h>
-
 #include <netioapi.h>
+// clang-format on
 
 #include "NeighbourTable.h"
 

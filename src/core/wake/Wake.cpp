@@ -1,9 +1,9 @@
 #include "Wake.h"
 
 #include "MagicPacket.h"
-#include "core/machines/MacText.h"
 #include "WakeHost.h"
 #include "WakeTarget.h"
+#include "core/machines/MacText.h"
 #include "core/machines/MachineList.h"
 #include "core/machines/MachineOptions.h"
 #include "core/net/UdpSender.h"
