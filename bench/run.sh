@@ -22,9 +22,8 @@ cd "$(dirname "$0")/.."
 build=build-release
 if [ "${1:-}" != --measure ]; then
   scripts/setup.sh bench
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DARVALE_BUILD_TESTS=OFF \
-    -DARVALE_BUILD_BENCHMARKS=ON >/dev/null
-  nice cmake --build "$build" -j "$(nproc)" --target Arvale plain_sendto qt_floor \
+  cmake --preset bench >/dev/null
+  nice cmake --build --preset bench -j "$(nproc)" --target Arvale plain_sendto qt_floor \
     qt_floor_widgets minimal_qt first_paint_probe bench_settings >/dev/null
   if [ "$(id -u)" -eq 0 ]; then ns=(unshare -n); else ns=(unshare -rn); fi
   if "${ns[@]}" true 2>/dev/null; then

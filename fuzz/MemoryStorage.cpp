@@ -1,8 +1,8 @@
-// ProfileStorage over MemoryStorage: what a save writes is exactly what it
+// FileStorage over MemoryStorage: what a save writes is exactly what it
 // would write to disk; only the durable write itself is left out.
 #include "MemoryStorage.h"
 
-#include "core/settings/ProfileStorage.h"
+#include "core/storage/FileStorage.h"
 
 #include <map>
 #include <string>
@@ -45,8 +45,8 @@ int MemoryStorage::writes(const std::filesystem::path& file)
     return found == files().end() ? 0 : found->second.writes;
 }
 
-std::optional<QByteArray> ProfileStorage::read(const std::filesystem::path& file,
-                                               const QByteArray& known)
+std::optional<QByteArray> FileStorage::read(const std::filesystem::path& file,
+                                            const QByteArray& known)
 {
     std::optional<QByteArray> bytes = MemoryStorage::get(file);
     if (bytes && !known.isEmpty() && *bytes == known)
@@ -54,27 +54,27 @@ std::optional<QByteArray> ProfileStorage::read(const std::filesystem::path& file
     return bytes;
 }
 
-std::filesystem::path ProfileStorage::writtenFile(const std::filesystem::path& file)
+std::filesystem::path FileStorage::writtenFile(const std::filesystem::path& file)
 {
     return file;
 }
 
 // Files in memory have no mode.
-void ProfileStorage::replace(const std::filesystem::path& file, const QByteArray& text,
-                             const std::filesystem::path&)
+void FileStorage::replace(const std::filesystem::path& file, const QByteArray& text,
+                          const std::filesystem::path&)
 {
     File& stored = files()[file];
     stored.bytes = text;
     ++stored.writes;
 }
 
-std::string ProfileStorage::fullPathText(const std::filesystem::path& file)
+std::string FileStorage::fullPathText(const std::filesystem::path& file)
 {
     return file.string();
 }
 
-std::runtime_error ProfileStorage::writeError(const std::filesystem::path& file,
-                                              const std::string& reason)
+std::runtime_error FileStorage::writeError(const std::filesystem::path& file,
+                                           const std::string& reason)
 {
     return std::runtime_error("Unable to write to " + fullPathText(file) +
                               (reason.empty() ? std::string() : ": " + reason));

@@ -7,7 +7,7 @@
 
 // Settings files in memory, in place of the disk. A fuzz target that links
 // MemoryStorage.cpp instead of the storage on disk reads and saves through
-// the real ProfileFile, and each run costs no system call.
+// the real IniFile, and each run costs no system call.
 namespace MemoryStorage {
 
 void put(const std::filesystem::path& file, const QByteArray& bytes);

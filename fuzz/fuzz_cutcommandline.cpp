@@ -1,6 +1,6 @@
 // cutCommandLine on arbitrary bytes: the result must follow the cutting rule,
 // stated here a second way, and quoting the arguments must give them back.
-#include "app/CommandLine.h"
+#include "app/ProcessArguments.h"
 
 #include <QByteArray>
 #include <QList>

@@ -13,7 +13,7 @@
 // lines the writer put them, with exactly the problems of the bad rows.
 //
 // Input: the file, then twelve bytes from the end that pick the forms.
-#include "core/list/MachineListFile.h"
+#include "core/listfiles/MachineListFile.h"
 
 #include <QByteArray>
 #include <QList>

@@ -13,7 +13,7 @@
 //   aligned or not. The reader must give exactly the entries whose address is
 //   known, in the dump's order, each as neighbourOf makes it, and stop at the
 //   end; an error message or a cut message must end the read with the error.
-#include "core/list/NeighbourTable.h"
+#include "core/net/NeighbourTable.h"
 
 #include <QByteArray>
 #include <QList>

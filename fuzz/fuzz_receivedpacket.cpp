@@ -1,12 +1,12 @@
-// ReceivedPacket::fromDatagram, the listener's reader, on arbitrary bytes.
+// MagicPacket::fromDatagram, the listener's reader, on arbitrary bytes.
 //
 // A datagram it takes must be exactly the packet a wake sends for that MAC
 // and password (buildMagicPacket and the password after it), and one it
 // refuses must be no such packet. The input's front, made into a packet the
 // way a wake makes it, must read as its MAC and password; changed in one byte
 // of its first 102 it must be refused, and in its password read as the new one.
-#include "core/listen/ReceivedPacket.h"
-#include "core/wake/MacText.h"
+#include "core/machines/MacText.h"
+#include "core/wake/MagicPacket.h"
 
 #include <QByteArray>
 
@@ -45,7 +45,7 @@ bool isPasswordSize(qsizetype size)
 
 void checkRead(const QByteArray& datagram)
 {
-    const std::optional<ReceivedPacket> packet = ReceivedPacket::fromDatagram(datagram);
+    const std::optional<MagicPacket> packet = MagicPacket::fromDatagram(datagram);
     if (packet) {
         if (buildMagicPacket(packet->mac) + packet->password != datagram) {
             fail("a datagram taken for a packet it is not", datagram);
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const MacBytes mac = macAt(front, 0);
     const QByteArray password = front.sliced(7, kPasswordSizes[std::uint8_t(front[6]) % 3]);
     const QByteArray packet = buildMagicPacket(mac) + password;
-    const std::optional<ReceivedPacket> read = ReceivedPacket::fromDatagram(packet);
+    const std::optional<MagicPacket> read = MagicPacket::fromDatagram(packet);
     if (!read || read->mac != mac || read->password != password) {
         fail("a built packet does not read as its MAC and password", packet);
     }
@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QByteArray changed = packet;
     const qsizetype at = std::uint8_t(front[13]) % packet.size();
     changed[at] = char(changed[at] ^ (front[14] | 1));
-    const std::optional<ReceivedPacket> again = ReceivedPacket::fromDatagram(changed);
+    const std::optional<MagicPacket> again = MagicPacket::fromDatagram(changed);
     if (at < kMagicPacketSize
             ? again.has_value()
             : !again || again->mac != mac || again->password != changed.sliced(kMagicPacketSize)) {

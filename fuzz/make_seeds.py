@@ -164,10 +164,10 @@ def main():
     for name, text in sorted(PROFILE.items()):
         ops = bytes(rng.randrange(256) for _ in range(96))
         tail = bytes([len(text) & 0xFF, len(text) >> 8])
-        (ROOT / "profilefile" / name).write_bytes(text + ops + tail)
+        (ROOT / "inifile" / name).write_bytes(text + ops + tail)
     # No file at all: length 0 and the flag byte before it 0.
     ops = bytes(rng.randrange(256) for _ in range(64))
-    (ROOT / "profilefile" / "no-file").write_bytes(ops + b"\x00\x00\x00")
+    (ROOT / "inifile" / "no-file").write_bytes(ops + b"\x00\x00\x00")
     for name, line in sorted(CUT.items()):
         (ROOT / "cutcommandline" / name).write_bytes(line)
     for name, text in sorted(LIST.items()):

@@ -15,16 +15,13 @@ seconds=${ARVALE_FUZZ_SECONDS:-60}
 jobs=${ARVALE_FUZZ_JOBS:-1}
 limit=(-max_total_time="$seconds")
 [ -n "${ARVALE_FUZZ_RUNS:-}" ] && limit=(-runs="$(((ARVALE_FUZZ_RUNS + jobs - 1) / jobs))")
-dir=build-fuzz
-flags=(-DCMAKE_CXX_COMPILER=clang++ -DARVALE_FUZZ=ON -DARVALE_BUILD_TESTS=OFF
-  -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1")
-[ "${CI:-}" = true ] && flags+=(-DARVALE_WERROR=ON)
+dir=build-fuzz # the fuzz preset's
 # ARVALE_FUZZ_TARGETS picks some of them, by name without fuzz_.
-read -r -a targets <<<"${ARVALE_FUZZ_TARGETS:-profilefile cutcommandline machinelistfile receivedpacket neighbourtable}"
+read -r -a targets <<<"${ARVALE_FUZZ_TARGETS:-inifile cutcommandline machinelistfile receivedpacket neighbourtable}"
 read -r -a extra <<<"${ARVALE_FUZZ_ARGS:-}"
 
-cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
-cmake --build "$dir" -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
 
 export LC_ALL=C.UTF-8
 # No allocation stacks and a smaller quarantine: half the time of a run goes

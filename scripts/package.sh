@@ -11,18 +11,15 @@ if [ -z "${DEBFULLNAME:-}" ] || [ -z "${DEBEMAIL:-}" ]; then
 fi
 scripts/setup.sh package
 
-dir=build-package
-# Installed under /usr, the program keeps each user's settings in the user's
-# configuration folder; the benchmarks are not part of it.
-flags=(-DCMAKE_BUILD_TYPE=Release -DARVALE_BUILD_TESTS=OFF -DARVALE_BUILD_BENCHMARKS=OFF
-  -DARVALE_PER_USER_SETTINGS=ON "-DARVALE_MAINTAINER=$DEBFULLNAME <$DEBEMAIL>")
-[ "${CI:-}" = true ] && flags+=(-DARVALE_WERROR=ON)
+dir=build-package # the package preset's: installed under /usr, the program
+# keeps each user's settings in the user's configuration folder
+flags=("-DARVALE_MAINTAINER=$DEBFULLNAME <$DEBEMAIL>")
 # Debian's own hardening flags, all of them, as its packaging tools can give.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 flags+=("-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
         "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)")
-cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
-nice cmake --build "$dir" -j 2 >&2
+cmake --preset package "${flags[@]}" >/dev/null
+nice cmake --build --preset package -j 2 >&2
 rm -f "$dir"/arvale_*.deb
 (cd "$dir" && cpack -G DEB) >&2
 deb=$(ls "$dir"/arvale_*.deb)

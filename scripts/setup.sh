@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # shellcheck disable=SC2034 # each set is read by its name, below
 # Installs the Debian packages that a command needs, for each set named:
-#   scripts/setup.sh run|test|bench|fuzz|package|windows|debootstrap ...
+#   scripts/setup.sh run|test|bench|fuzz|package|windows|debootstrap|check ...
 # A set holds all its command needs, the build included.
 set -euo pipefail
 
@@ -29,6 +29,9 @@ bench=(
   hyperfine time wakeonlan xvfb xauth fonts-arphic-uming fonts-dejavu-core
   iproute2 util-linux python3
 )
+# The layout and format checks: clang-format (git and coreutils' tsort are
+# there already).
+check=(clang-format git coreutils)
 # clang and its fuzzer runtime.
 fuzz=("${build[@]}" clang libclang-rt-14-dev)
 # dpkg-shlibdeps (dpkg-dev) and file compute the dependencies; the rest checks
@@ -53,13 +56,13 @@ windows=(
 debootstrap=(debootstrap debian-archive-keyring)
 
 if (($# == 0)); then
-  echo "usage: scripts/setup.sh run|test|bench|fuzz|package|windows|debootstrap ..." >&2
+  echo "usage: scripts/setup.sh run|test|bench|fuzz|package|windows|debootstrap|check ..." >&2
   exit 2
 fi
 packages=()
 for set in "$@"; do
   case $set in
-    run | test | bench | fuzz | package | windows | debootstrap) ;;
+    run | test | bench | fuzz | package | windows | debootstrap | check) ;;
     *)
       echo "setup.sh: no set named $set" >&2
       exit 2

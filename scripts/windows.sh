@@ -23,17 +23,11 @@ fi
 
 qt=$(scripts/windows/qt.sh | tail -n 1)
 
-flags=(
-  -DCMAKE_BUILD_TYPE=Release
-  "-DCMAKE_TOOLCHAIN_FILE=$qt/lib/cmake/Qt6/qt.toolchain.cmake"
-  "-DQT_CHAINLOAD_TOOLCHAIN_FILE=$repo/scripts/windows/mingw.cmake"
-  # The runtime libraries go into the exe: no DLL of the compiler beside it;
-  # and no symbols, which would double its size.
-  "-DCMAKE_EXE_LINKER_FLAGS=-static -static-libgcc -static-libstdc++ -s"
-)
-[ "${CI:-}" = true ] && flags+=(-DARVALE_WERROR=ON)
-nice cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
-nice cmake --build "$dir" -j "$(nproc)"
+# The windows-cross preset: the runtime libraries go into the exe (no DLL of
+# the compiler beside it), and no symbols, which would double its size.
+export ARVALE_WIN_QT=$qt
+nice cmake --preset windows-cross >/dev/null
+nice cmake --build --preset windows-cross -j "$(nproc)"
 
 # Wine's server makes every socket of the run, so it must live inside the
 # namespace too: none of this prefix may run outside it.

@@ -1,16 +1,15 @@
 // The entry: what needs no run at all, then the run. A run starts the
 // session first; a window is built over it only where someone can see it, so
 // a headless run makes no QApplication, no widget and looks up no font.
-#include "app/CommandLine.h"
 #include "app/ListCommand.h"
 #include "app/ListenCommand.h"
 #include "app/LocaleNotice.h"
+#include "app/ProcessArguments.h"
+#include "app/ProgramStart.h"
 #include "app/Run.h"
 #include "app/Usage.h"
-#include "core/language/Translation.h"
 
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QList>
 
 #include <csignal>
@@ -30,10 +29,7 @@ int main(int argc, char** argv)
     // Only the text asked for: no settings file, no window; the application
     // object only holds the translation.
     if (isInformationRequest(arguments)) {
-        int qtArgc = 1;
-        char* qtArgv[] = {argv[0], nullptr};
-        const QCoreApplication application(qtArgc, qtArgv);
-        installTranslation(userUiLanguage());
+        const ProgramStart start(argv[0], ProgramStart::Kind::Console);
         const QByteArray text = informationText(arguments);
         const auto size = std::size_t(text.size());
         const bool written = std::fwrite(text.constData(), 1, size, stdout) == size;

@@ -7,7 +7,7 @@
 //   bench_settings -median 5
 //   bench_settings -median 7 -perf -perfcounter task-clock   (CPU time only,
 //       steadier on a shared machine; leaves out the wait for the disk)
-#include "core/list/MachineList.h"
+#include "core/machines/MachineList.h"
 #include "core/settings/Settings.h"
 
 #include <QCoreApplication>
@@ -29,7 +29,7 @@ class BenchHost
 public:
     explicit BenchHost(bool events) : m_events(events) {}
 
-    LastState last{10, 20, kDefaultHostText, "00E0AB123456", "Lab 2"};
+    SavedWindow last{10, 20, kDefaultHostText, "00E0AB123456", "Lab 2"};
     MachineList list;
 
     void load(const QString& path) { last = loadSettings(bytesOf(path), list, eventPass()); }
@@ -87,11 +87,20 @@ private Q_SLOTS:
         mallopt(M_TOP_PAD, 64 << 20);
 #endif
     }
-    void load_data() { rows(); }
+    void load_data()
+    {
+        rows();
+    }
     void load();
-    void saveNewFile_data() { rows(); }
+    void saveNewFile_data()
+    {
+        rows();
+    }
     void saveNewFile();
-    void saveChangedMarks_data() { rows(); }
+    void saveChangedMarks_data()
+    {
+        rows();
+    }
     void saveChangedMarks();
 
 private:

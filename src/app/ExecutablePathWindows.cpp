@@ -1,6 +1,6 @@
 #include "ExecutablePath.h"
 
-#include "core/language/LocalMessage.h"
+#include "core/i18n/LocalMessage.h"
 
 #include <stdexcept>
 #include <string>

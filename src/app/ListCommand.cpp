@@ -1,13 +1,12 @@
 #include "ListCommand.h"
 
-#include "CommandLine.h"
 #include "ExecutablePath.h"
-#include "core/language/Translation.h"
-#include "core/list/MachineListFile.h"
-#include "core/list/NeighbourNames.h"
-#include "core/text/ShownText.h"
-#include "core/session/AppInfo.h"
-#include "core/session/Console.h"
+#include "ProcessArguments.h"
+#include "ProgramStart.h"
+#include "core/console/Console.h"
+#include "core/console/ErrorBoxText.h"
+#include "core/listfiles/FaultText.h"
+#include "core/net/NeighbourNames.h"
 #include "core/session/ListFiles.h"
 #include "core/session/Session.h"
 
@@ -21,54 +20,13 @@
 namespace {
 
 using Problem = MachineListFile::Problem;
-using Fault = MachineListFile::Fault;
 
 // A name server that does not answer holds an import no longer than this.
 constexpr int kNameWaitMs = 1000;
 
-// Texts of a list file are UTF-8; those of the list are the system's.
 QString problemText(const Problem& problem, bool fromList)
 {
-    const QString text = shownText(fromList ? QString::fromLocal8Bit(problem.text)
-                                            : QString::fromUtf8(problem.text));
-    switch (problem.fault) {
-    case Fault::NoMac:
-        return QCoreApplication::translate("ListCommand", "no MAC address");
-    case Fault::BadMac:
-        return QCoreApplication::translate("ListCommand", "invalid MAC address \"%1\"").arg(text);
-    case Fault::BadChecked:
-        return QCoreApplication::translate("ListCommand", "invalid check mark \"%1\" (0 or 1)")
-            .arg(text);
-    case Fault::TooManyFields:
-        return QCoreApplication::translate("ListCommand", "more fields than the header names");
-    case Fault::BadQuotes:
-        return QCoreApplication::translate("ListCommand",
-                                           "a quoted field is not closed where it should be");
-    case Fault::LineBreak:
-        return QCoreApplication::translate("ListCommand", "line break in the %1 field").arg(text);
-    case Fault::NameNotInCodePage:
-        return QCoreApplication::translate(
-                   "ListCommand", "the name \"%1\" cannot be written in the system's code page")
-            .arg(text);
-    case Fault::TooLong:
-        return QCoreApplication::translate("ListCommand", "the %1 field is longer than 2047 bytes")
-            .arg(text);
-    case Fault::BadHost:
-        return QCoreApplication::translate("ListCommand",
-                                           "invalid host \"%1\" (an address, a host name or *)")
-            .arg(text);
-    case Fault::BadPort:
-        return QCoreApplication::translate("ListCommand", "invalid port \"%1\" (1 to 65535)")
-            .arg(text);
-    case Fault::BadPassword:
-        return QCoreApplication::translate(
-            "ListCommand", "invalid SecureOn password (12 hexadecimal digits or a dotted quad)");
-    case Fault::BadIp:
-        return QCoreApplication::translate("ListCommand",
-                                           "invalid IP address \"%1\" (an address or a host name)")
-            .arg(text);
-    }
-    return QString();
+    return faultText(problem, fromList, FaultWords::CommandLine);
 }
 
 // Standard output, as --help writes it; false when it could not be written.
@@ -121,14 +79,11 @@ std::optional<ListCommand> ListCommand::requested(const QList<QByteArray>& argum
 
 int ListCommand::run(char* programName) const
 {
-    int argc = 1;
-    char* argv[] = {programName, nullptr};
-    QCoreApplication application(argc, argv);
-    installTranslation(userUiLanguage());
+    const ProgramStart start(programName, ProgramStart::Kind::Console);
     int status = 0;
     try {
         const std::filesystem::path executable = executablePath();
-        setApplicationTitle(applicationTitleFor(displayNameOf(executable)));
+        setTitleOfProgram(executable, programName);
         Session session;
         session.start(executable, {});
         QString report;

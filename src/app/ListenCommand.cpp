@@ -3,18 +3,16 @@
 #include "EndSignals.h"
 #include "ExecutablePath.h"
 #include "OutputWatch.h"
-#include "core/language/Translation.h"
-#include "core/list/MachineList.h"
+#include "ProgramStart.h"
+#include "core/console/Console.h"
 #include "core/listen/PacketListener.h"
-#include "core/session/AppInfo.h"
-#include "core/session/Console.h"
+#include "core/machines/MacText.h"
+#include "core/machines/MachineList.h"
 #include "core/settings/Settings.h"
 #include "core/settings/SettingsLocation.h"
-#include "core/wake/MacText.h"
 #include "core/wake/WakeTarget.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QHash>
 #include <QStringList>
 
@@ -54,10 +52,7 @@ ListenCommand::ListenCommand(char* programName, const QList<QByteArray>& argumen
 
 int ListenCommand::exec()
 {
-    int argc = 1;
-    char* argv[] = {m_programName, nullptr};
-    QCoreApplication application(argc, argv);
-    installTranslation(userUiLanguage());
+    const ProgramStart start(m_programName, ProgramStart::Kind::Console);
 
     std::optional<std::filesystem::path> executable;
     try {
@@ -65,8 +60,7 @@ int ListenCommand::exec()
     } catch (const std::exception&) {
         // Only the names and the title depend on it.
     }
-    setApplicationTitle(applicationTitleFor(executable ? displayNameOf(*executable)
-                                                       : QFile::decodeName(m_programName)));
+    setTitleOfProgram(executable, m_programName);
 
     QList<quint16> ports;
     for (const QByteArray& argument : m_arguments) {
@@ -95,7 +89,8 @@ int ListenCommand::exec()
     }
 
     EndSignals endSignals;
-    QObject::connect(&endSignals, &EndSignals::received, &application, &QCoreApplication::quit);
+    QObject::connect(&endSignals, &EndSignals::received, &start.application(),
+                     &QCoreApplication::quit);
     // Lines nobody can read are no listening: the end, with status 1.
     bool outputFailed = false;
     const auto endForOutput = [&](const QString& reason) {
@@ -134,5 +129,5 @@ int ListenCommand::exec()
                          .arg(listening.join(u", ")));
     if (EndSignals::caught())
         return 0;
-    return application.exec();
+    return QCoreApplication::exec();
 }

@@ -1,19 +1,17 @@
 #include "Run.h"
 
+#include "DisplayChoice.h"
 #include "EndSignals.h"
 #include "ExecutablePath.h"
-#include "Headless.h"
-#include "core/language/Translation.h"
-#include "core/session/AppInfo.h"
-#include "core/session/CommandLine.h"
-#include "core/session/Console.h"
+#include "ProgramStart.h"
+#include "core/console/Console.h"
+#include "core/console/ErrorBoxText.h"
+#include "core/session/BatchArguments.h"
 #include "core/session/Session.h"
-#include "gui/Application.h"
 #include "gui/MainWindow.h"
 #include "gui/MessageBoxes.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QGuiApplication>
 #include <QSessionManager>
 
@@ -50,7 +48,7 @@ void saveOnSuddenExit()
 } // namespace
 
 Run::Run(char* programName, const QList<QByteArray>& arguments)
-    : m_programName(programName), m_qtArgv{programName, nullptr}, m_arguments(arguments)
+    : m_programName(programName), m_arguments(arguments)
 {}
 
 Run::~Run()
@@ -68,8 +66,7 @@ bool Run::start()
             pathError = messageOf(e);
         }
     }
-    setApplicationTitle(applicationTitleFor(pathError.isNull() ? displayNameOf(*m_executable)
-                                                               : QFile::decodeName(m_programName)));
+    setTitleOfProgram(m_executable, m_programName);
 
     const DisplayChoice display = chooseDisplay();
     m_headless = display.headless;
@@ -78,15 +75,9 @@ bool Run::start()
     MessageBoxes::takeUnseenError();
 
     if (!QCoreApplication::instance()) {
-        if (m_headless) {
-            m_application = std::make_unique<QCoreApplication>(m_qtArgc, m_qtArgv);
-        } else {
-            auto gui = std::make_unique<Application>(m_qtArgc, m_qtArgv);
-            gui->setQuitOnLastWindowClosed(false);
-            m_application = std::move(gui);
-        }
         // An application made elsewhere (a test's) chose its language itself.
-        installTranslation(userUiLanguage());
+        m_start = std::make_unique<ProgramStart>(
+            m_programName, m_headless ? ProgramStart::Kind::Console : ProgramStart::Kind::Window);
     }
     if (!display.unopened.isEmpty())
         writeConsoleLine(unopenedDisplayLine(display.unopened));
@@ -123,7 +114,7 @@ bool Run::startSession()
     try {
         m_session = std::make_unique<Session>();
         // The process's own ends, only where the run owns the process.
-        if (m_application) {
+        if (m_start) {
             m_endSignals = std::make_unique<EndSignals>();
             m_session->setStopRequest([] { return EndSignals::caught(); });
             QObject::connect(m_endSignals.get(), &EndSignals::received, m_session.get(),
@@ -140,7 +131,7 @@ bool Run::startSession()
         reportError(QString());
         return false;
     }
-    if (m_application) {
+    if (m_start) {
         static bool registered = false;
         if (!std::exchange(registered, true))
             std::atexit(saveOnSuddenExit);
@@ -221,7 +212,7 @@ int Run::finish()
     // Sent, but not every machine answered: a script tells it from an error.
     if (m_status == 0 && m_session->someDidNotAnswer())
         m_status = 2;
-    if (m_application && m_session->lookupLeftWaiting()) {
+    if (m_start && m_session->lookupLeftWaiting()) {
         // Qt waits for its lookup threads when the application object goes,
         // and a silent name server holds one for many seconds: the run is
         // over, saved and reported, so the process leaves without it.

@@ -10,7 +10,7 @@
 
 class EndSignals;
 class MainWindow;
-class QCoreApplication;
+class ProgramStart;
 class Session;
 
 // One run of the program, and the one place its order is written. start():
@@ -52,9 +52,6 @@ private:
     void reportError(const QString& message);
 
     char* m_programName;
-    // Qt's own argument vector: it keeps a reference for the application's life.
-    int m_qtArgc = 1;
-    char* m_qtArgv[2];
     QList<QByteArray> m_arguments;
     std::optional<std::filesystem::path> m_executable;
     bool m_windowAlways = false;
@@ -66,7 +63,7 @@ private:
     QString m_saveFailure;
 
     // Declared in the order they are made; they go in reverse.
-    std::unique_ptr<QCoreApplication> m_application; // none when the test made its own
+    std::unique_ptr<ProgramStart> m_start; // none when the test made its own application
     std::unique_ptr<EndSignals> m_endSignals;
     std::unique_ptr<Session> m_session;
     std::unique_ptr<MainWindow> m_window;

@@ -1,6 +1,7 @@
 #include "Usage.h"
 
-#include "gui/HelpText.h"
+#include "core/console/HelpText.h"
+#include "core/console/VersionText.h"
 
 #include <QString>
 
@@ -10,11 +11,6 @@ QByteArray usageText()
     for (const QString& line : helpLines())
         text += line + QLatin1Char('\n');
     return text.toLocal8Bit();
-}
-
-QByteArray versionLine()
-{
-    return QByteArrayLiteral("Arvale " ARVALE_VERSION_TEXT);
 }
 
 bool isInformationRequest(const QList<QByteArray>& arguments)

@@ -7,9 +7,6 @@
 // in the system's 8-bit encoding.
 QByteArray usageText();
 
-// "Arvale 1.0.0.1".
-QByteArray versionLine();
-
 // Whether the arguments only ask for a text to print and end with: "--help"
 // or "--version", exactly, as the only argument. Any other use of them is an
 // ordinary argument, skipped as anything else.

@@ -1,9 +1,10 @@
 #include "HelpWindow.h"
 
+#include "Colours.h"
 #include "Fonts.h"
-#include "HelpText.h"
 #include "Panel.h"
 #include "ScreenPlacement.h"
+#include "core/console/HelpText.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -13,11 +14,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QColor kGreen(0, 128, 0);
-const QColor kWhite(255, 255, 255);
-// The system's default scroll-bar colour, the text box's background.
-const QColor kScrollBar(200, 200, 200);
 
 QVBoxLayout* stack(QWidget* parent)
 {
@@ -43,8 +39,8 @@ HelpWindow::HelpWindow(QWidget* parent)
     panel1->setObjectName(QStringLiteral("Panel1"));
     panel1->setFixedHeight(41);
     panel1->setCaption(tr("Using Arvale"));
-    panel1->setColor(kGreen);
-    panel1->setCaptionColor(kWhite);
+    panel1->setColor(Colours::kGreen);
+    panel1->setCaptionColor(Colours::kWhite);
     panel1->setFont(Fonts::uiFont(19));
 
     auto* panel2 = new Panel(this);
@@ -60,7 +56,7 @@ HelpWindow::HelpWindow(QWidget* parent)
     m_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     QPalette palette = m_text->palette();
-    palette.setColor(QPalette::Base, kScrollBar);
+    palette.setColor(QPalette::Base, Colours::kScrollBar);
     m_text->setPalette(palette);
 
     stack(this);

@@ -1,9 +1,9 @@
 #include "ListFileActions.h"
 
+#include "GuardedCall.h"
 #include "MessageBoxes.h"
 
-#include "core/list/MachineListFile.h"
-#include "core/text/ShownText.h"
+#include "core/listfiles/FaultText.h"
 #include "core/session/ListFiles.h"
 #include "core/session/Session.h"
 
@@ -19,7 +19,6 @@
 namespace {
 
 using Problem = MachineListFile::Problem;
-using Fault = MachineListFile::Fault;
 
 // A box stays readable: the first lines, and how many more there are.
 constexpr int kShownProblems = 10;
@@ -42,41 +41,9 @@ std::filesystem::path pathOf(const QString& fileName)
     return std::filesystem::path(fileName.toStdU16String());
 }
 
-// Texts of a list file are UTF-8; those of the list are the system's.
 QString problemText(const Problem& problem, bool fromList)
 {
-    const QString text = shownText(fromList ? QString::fromLocal8Bit(problem.text)
-                                            : QString::fromUtf8(problem.text));
-    switch (problem.fault) {
-    case Fault::NoMac:
-        return ListFileActions::tr("no MAC address");
-    case Fault::BadMac:
-        return ListFileActions::tr("invalid MAC address \"%1\"").arg(text);
-    case Fault::BadChecked:
-        return ListFileActions::tr("invalid check mark \"%1\" (0 or 1)").arg(text);
-    case Fault::TooManyFields:
-        return ListFileActions::tr("more fields than the header names");
-    case Fault::BadQuotes:
-        return ListFileActions::tr("a quoted field is not closed where it should be");
-    case Fault::LineBreak:
-        return ListFileActions::tr("line break in the %1 field").arg(text);
-    case Fault::NameNotInCodePage:
-        return ListFileActions::tr("the name \"%1\" cannot be written in the system's code page")
-            .arg(text);
-    case Fault::TooLong:
-        return ListFileActions::tr("the %1 field is longer than 2047 bytes").arg(text);
-    case Fault::BadHost:
-        return ListFileActions::tr("invalid host \"%1\" (an address, a host name or *)").arg(text);
-    case Fault::BadPort:
-        return ListFileActions::tr("invalid port \"%1\" (1 to 65535)").arg(text);
-    case Fault::BadPassword:
-        return ListFileActions::tr(
-            "invalid SecureOn password (12 hexadecimal digits or a dotted quad)");
-    case Fault::BadIp:
-        return ListFileActions::tr("invalid IP address \"%1\" (an address or a host name)")
-            .arg(text);
-    }
-    return QString();
+    return faultText(problem, fromList, FaultWords::Box);
 }
 
 template <typename Line>
@@ -93,17 +60,6 @@ QString problemLines(const std::vector<Problem>& problems, const Line& line)
         text += QLatin1Char('\n') + line(problem);
     }
     return text;
-}
-
-template <typename Work> void guarded(Work work)
-{
-    try {
-        work();
-    } catch (const std::exception& e) {
-        MessageBoxes::error(QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        MessageBoxes::error(QString());
-    }
 }
 
 } // namespace

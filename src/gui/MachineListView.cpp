@@ -1,7 +1,8 @@
 #include "MachineListView.h"
 
+#include "Colours.h"
 #include "Fonts.h"
-#include "core/list/MachineList.h"
+#include "core/machines/MachineList.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -40,11 +41,11 @@ public:
         painter->setRenderHint(QPainter::Antialiasing);
         const QRect disc = markRectIn(option.rect);
         if (mark == StatusMark::NotKnown) {
-            painter->setPen(QColor(128, 128, 128));
+            painter->setPen(Colours::kNotKnown);
             painter->setBrush(Qt::NoBrush);
         } else {
             const QColor color =
-                mark == StatusMark::Answering ? QColor(0, 160, 0) : QColor(200, 0, 0);
+                mark == StatusMark::Answering ? Colours::kAnswering : Colours::kSilent;
             painter->setPen(color);
             painter->setBrush(color);
         }

@@ -2,8 +2,9 @@
 
 #include "MessageBoxes.h"
 
-#include "core/list/MachineEntry.h"
-#include "core/wake/HostText.h"
+#include "core/machines/MachineEntry.h"
+#include "core/net/HostName.h"
+#include "core/wake/WakeHost.h"
 #include "core/wake/WakeTarget.h"
 
 #include <QDialogButtonBox>
@@ -95,7 +96,7 @@ void MachinePropertiesDialog::accept()
     const Values& opened = openedValues();
     // What no wake or round could use is refused as it is typed; a text the
     // file already held is the user's own to keep.
-    if (typed.host != opened.host && !typed.host.isEmpty() && !isWakeHostText(typed.host)) {
+    if (typed.host != opened.host && !typed.host.isEmpty() && !WakeHost::isValid(typed.host)) {
         MessageBoxes::message(tr("The broadcast IP is neither an address nor a host name!"));
         m_host->setFocus();
         return;
@@ -110,7 +111,7 @@ void MachinePropertiesDialog::accept()
         m_password->setFocus();
         return;
     }
-    if (typed.ip != opened.ip && !typed.ip.isEmpty() && !isMachineAddressText(typed.ip)) {
+    if (typed.ip != opened.ip && !typed.ip.isEmpty() && !isHostText(typed.ip)) {
         MessageBoxes::message(tr("The computer IP is neither an address nor a host name!"));
         m_ip->setFocus();
         return;

@@ -1,6 +1,6 @@
 #include "MachineStatusMarks.h"
 
-#include "core/list/MachineList.h"
+#include "core/machines/MachineList.h"
 #include "core/probe/MachineProbe.h"
 #include "core/session/Session.h"
 

@@ -1,6 +1,6 @@
 #include "MainWindow.h"
 
-#include "Fonts.h"
+#include "GuardedCall.h"
 #include "HelpWindow.h"
 #include "ListFileActions.h"
 #include "MachineListView.h"
@@ -10,126 +10,28 @@
 #include "Panel.h"
 #include "ScreenPlacement.h"
 
-#include "core/list/MachineList.h"
-#include "core/list/MachineOptions.h"
-#include "core/session/AppInfo.h"
+#include "core/console/VersionText.h"
+#include "core/machines/MacText.h"
+#include "core/machines/MachineList.h"
+#include "core/machines/MachineOptions.h"
 #include "core/session/Session.h"
-#include "core/wake/MacText.h"
+#include "core/wake/WakeTarget.h"
 
-#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolTip>
-#include <QValidator>
-
-#include <exception>
 
 namespace {
 
-const QColor kGreen(0, 128, 0);
-const QColor kWhite(255, 255, 255);
+const char kCompanyCaption[] = "Lumeris";
 // How wide a text from a file may show in a tip, in average characters: as
 // many as a report line keeps of one, and never more than a third of the screen.
 constexpr int kShownTextCharacters = 40;
-
-// A one-line box: a pasted line break ends the text there, so no box can
-// carry a line into the settings file. The MAC box also shows ASCII letters
-// in upper case as they are typed or pasted, keeping the cursor where it was.
-class OneLineValidator : public QValidator
-{
-public:
-    OneLineValidator(bool upperCase, QObject* parent) : QValidator(parent), m_upperCase(upperCase)
-    {}
-
-    State validate(QString& input, int& pos) const override
-    {
-        for (qsizetype i = 0; i < input.size(); ++i) {
-            const QChar c = input.at(i);
-            if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-                input.truncate(i);
-                pos = qMin(pos, int(i));
-                break;
-            }
-            if (m_upperCase && c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-                input[i] = QChar(c.unicode() - 0x20);
-        }
-        return Acceptable;
-    }
-
-private:
-    bool m_upperCase;
-};
-
-QBoxLayout* lay(QBoxLayout::Direction direction, QWidget* parent)
-{
-    auto* layout = new QBoxLayout(direction, parent);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    return layout;
-}
-
-Panel* makePanel(QWidget* parent, const char* name)
-{
-    auto* panel = new Panel(parent);
-    panel->setObjectName(QLatin1String(name));
-    return panel;
-}
-
-Panel* greenPanel(QWidget* parent, const char* name, int pixelSize, bool bevel)
-{
-    Panel* panel = makePanel(parent, name);
-    panel->setBevel(bevel);
-    panel->setColor(kGreen);
-    panel->setCaptionColor(kWhite);
-    panel->setFont(Fonts::uiFont(pixelSize));
-    return panel;
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, int top,
-                        int height)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setGeometry(6, top, 75, height);
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
-}
-
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, const QRect& rect)
-{
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setGeometry(rect);
-    label->setFocusPolicy(Qt::NoFocus);
-    return label;
-}
-
-QLineEdit* makeEdit(QWidget* parent, const char* name, const QRect& rect)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    edit->setGeometry(rect);
-    return edit;
-}
-
-// A handler's error ends the handler, not the program.
-template <typename Handler> void guarded(Handler handler)
-{
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        MessageBoxes::error(QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        MessageBoxes::error(QString());
-    }
-}
 
 // A box shows the session's bytes through the locale; what it shows goes
 // back as bytes only once it differs, so bytes the locale cannot decode
@@ -150,7 +52,7 @@ MainWindow::MainWindow(Session& session, QWidget* parent) : QWidget(parent), m_s
     buildLayout();
     m_version->setCaption(versionCaption(session.executable()));
     m_company->setCaption(QLatin1String(kCompanyCaption));
-    const LastState& last = m_session.lastState();
+    const SavedWindow& last = m_session.savedWindow();
     move(last.left, last.top);
     showSessionTexts();
     m_listFiles = new ListFileActions(m_session, this);
@@ -168,92 +70,9 @@ MainWindow::~MainWindow()
     delete m_help;
 }
 
-void MainWindow::buildLayout()
-{
-    setObjectName(QStringLiteral("fmArvale"));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(QStringLiteral("Arvale"));
-    setFont(Fonts::uiFont(13));
-    // Pixel sizes and places are those of the window users know: the
-    // captions, boxes and buttons stand where their habits look for them.
-    resize(428, 303);
-
-    m_title = greenPanel(this, "pnTitle", 24, true);
-    m_title->setCaption(QStringLiteral("Arvale"));
-    m_title->setFixedHeight(41);
-
-    auto* panel2 = makePanel(this, "Panel2");
-    auto* panel3 = makePanel(panel2, "Panel3");
-    panel3->setFixedWidth(87);
-    m_insert = makeButton(panel3, "btInsert", tr("Add"), 4, 25);
-    m_delete = makeButton(panel3, "btDelete", tr("Delete"), 32, 25);
-    m_selectAll = makeButton(panel3, "btSelectAll", tr("Tick All"), 60, 25);
-    m_clearAll = makeButton(panel3, "btClearAll", tr("Untick All"), 88, 25);
-    m_wakeUp = makeButton(panel3, "btWakeUp", tr("Wake\nTicked"), 116, 49);
-    m_helpButton = makeButton(panel3, "btHelp", tr("Help"), 176, 25);
-
-    auto* panel4 = makePanel(panel2, "Panel4");
-    auto* panel5 = makePanel(panel4, "Panel5");
-    panel5->setFixedHeight(64);
-    makeLabel(panel5, "Label1", tr("Send to"), QRect(12, 8, 53, 16));
-    makeLabel(panel5, "Label2", tr("Alias"), QRect(212, 8, 33, 16));
-    m_host = makeEdit(panel5, "edHost", QRect(72, 4, 105, 24));
-    m_host->setText(QStringLiteral("255.255.255.255"));
-    m_mac = makeEdit(panel5, "edMac", QRect(12, 32, 165, 24));
-    m_host->setValidator(new OneLineValidator(false, m_host));
-    m_mac->setValidator(new OneLineValidator(true, m_mac));
-    // Keystrokes arrive as plain letters and digits, never through an input method.
-    m_mac->setAttribute(Qt::WA_InputMethodEnabled, false);
-    m_mac->setInputMethodHints(Qt::ImhLatinOnly | Qt::ImhPreferUppercase | Qt::ImhNoPredictiveText);
-    m_name = makeEdit(panel5, "edName", QRect(184, 32, 101, 24));
-    m_name->setValidator(new OneLineValidator(false, m_name));
-
-    auto* panel6 = makePanel(panel4, "Panel6");
-    panel6->setInnerBorder(4);
-    m_list = new MachineListView(m_session.machines(), panel6);
-    m_list->setObjectName(QStringLiteral("lbMac"));
-
-    auto* panel7 = greenPanel(m_title, "Panel7", 13, false);
-    panel7->setFixedWidth(91);
-    m_version = greenPanel(panel7, "pnVersion", 13, false);
-    m_version->setFixedHeight(18);
-    m_company = greenPanel(panel7, "pnCompany", 13, false);
-
-    // Alignment: the title strip on top, the button column at the right of
-    // the rest, the edit strip on top of what is left, the list filling it.
-    QBoxLayout* window = lay(QBoxLayout::TopToBottom, this);
-    window->addWidget(m_title);
-    window->addWidget(panel2, 1);
-    QBoxLayout* title = lay(QBoxLayout::LeftToRight, m_title);
-    title->addStretch(1);
-    title->addWidget(panel7);
-    QBoxLayout* block = lay(QBoxLayout::TopToBottom, panel7);
-    block->addWidget(m_version);
-    block->addWidget(m_company, 1);
-    QBoxLayout* body = lay(QBoxLayout::LeftToRight, panel2);
-    body->addWidget(panel4, 1);
-    body->addWidget(panel3);
-    QBoxLayout* left = lay(QBoxLayout::TopToBottom, panel4);
-    left->addWidget(panel5);
-    left->addWidget(panel6, 1);
-    lay(QBoxLayout::TopToBottom, panel6)->addWidget(m_list);
-
-    setTabOrder(m_wakeUp, m_clearAll);
-    setTabOrder(m_clearAll, m_selectAll);
-    setTabOrder(m_selectAll, m_delete);
-    setTabOrder(m_delete, m_insert);
-    setTabOrder(m_insert, m_helpButton);
-    setTabOrder(m_helpButton, m_host);
-    setTabOrder(m_host, m_mac);
-    setTabOrder(m_mac, m_name);
-    setTabOrder(m_name, m_list);
-    m_wakeUp->setFocus();
-}
-
 void MainWindow::showSessionTexts()
 {
-    const LastState& last = m_session.lastState();
+    const SavedWindow& last = m_session.savedWindow();
     m_host->setText(QString::fromLocal8Bit(last.hostText));
     m_mac->setText(QString::fromLocal8Bit(last.macText));
     m_name->setText(QString::fromLocal8Bit(last.nameText));
@@ -262,13 +81,13 @@ void MainWindow::showSessionTexts()
 void MainWindow::connectHandlers()
 {
     pushEdits(
-        m_host, [this] { return m_session.lastState().hostText; },
+        m_host, [this] { return m_session.savedWindow().hostText; },
         [this](const QByteArray& text) { m_session.setHostText(text); });
     pushEdits(
-        m_mac, [this] { return m_session.lastState().macText; },
+        m_mac, [this] { return m_session.savedWindow().macText; },
         [this](const QByteArray& text) { m_session.setMacText(text); });
     pushEdits(
-        m_name, [this] { return m_session.lastState().nameText; },
+        m_name, [this] { return m_session.savedWindow().nameText; },
         [this](const QByteArray& text) { m_session.setNameText(text); });
 
     const auto handle = [this](auto* control, auto signal, void (MainWindow::*slot)()) {
@@ -316,10 +135,11 @@ void MainWindow::showProperties(int row)
 {
     const MachineEntry entry = m_session.machines().entry(row);
     const MachineOptions& options = m_session.machineOptions();
-    const MachinePropertiesDialog::Values values{options.value(MachineOption::Host, entry.mac),
-                                                 options.value(MachineOption::Port, entry.mac),
-                                                 options.value(MachineOption::Password, entry.mac),
-                                                 options.value(MachineOption::Ip, entry.mac)};
+    const MachinePropertiesDialog::Values values{
+        options.value(MachineOption::WakeHost, entry.mac),
+        options.value(MachineOption::Port, entry.mac),
+        options.value(MachineOption::Password, entry.mac),
+        options.value(MachineOption::StatusAddress, entry.mac)};
     if (!m_properties) {
         m_properties = new MachinePropertiesDialog(this);
         connect(m_properties, &QDialog::accepted, this, &MainWindow::storeProperties);
@@ -338,10 +158,10 @@ void MainWindow::storeProperties()
         if (is != was)
             options.setValue(option, mac, is);
     };
-    store(MachineOption::Host, before.host, after.host);
+    store(MachineOption::WakeHost, before.host, after.host);
     store(MachineOption::Port, before.port, after.port);
     store(MachineOption::Password, before.password, after.password);
-    store(MachineOption::Ip, before.ip, after.ip);
+    store(MachineOption::StatusAddress, before.ip, after.ip);
     // The first address of the run turns the marks on.
     if (!m_statusMarks && m_session.hasMachineAddresses())
         m_statusMarks = new MachineStatusMarks(m_session, m_list, this);
@@ -351,11 +171,11 @@ void MainWindow::storeProperties()
 QString MainWindow::toolTipFor(int row) const
 {
     const MachineOptions& options = m_session.machineOptions();
-    if (!options.has(MachineOption::Host) && !options.has(MachineOption::Port) &&
+    if (!options.has(MachineOption::WakeHost) && !options.has(MachineOption::Port) &&
         !options.has(MachineOption::Password))
         return QString();
     const QByteArray mac = m_session.machines().entry(row).mac;
-    const QByteArray host = options.value(MachineOption::Host, mac);
+    const QByteArray host = options.value(MachineOption::WakeHost, mac);
     const QByteArray port = options.value(MachineOption::Port, mac);
     const bool password = !options.value(MachineOption::Password, mac).isEmpty();
     if (host.isEmpty() && port.isNull() && !password)
@@ -369,8 +189,9 @@ QString MainWindow::toolTipFor(int row) const
     const auto shown = [&metrics, width](const QByteArray& text) {
         return metrics.elidedText(QString::fromLocal8Bit(text), Qt::ElideMiddle, width);
     };
-    const QString tip = shown(host.isEmpty() ? m_session.lastState().hostText : host) +
-                        QLatin1Char(':') + (port.isNull() ? QString::number(80) : shown(port));
+    const QString tip = shown(host.isEmpty() ? m_session.savedWindow().hostText : host) +
+                        QLatin1Char(':') +
+                        (port.isNull() ? QString::number(kWakePort) : shown(port));
     if (password)
         return tr("Wake target: %1 (with password)").arg(tip);
     return tr("Wake target: %1").arg(tip);
@@ -378,7 +199,7 @@ QString MainWindow::toolTipFor(int row) const
 
 void MainWindow::insertEntry()
 {
-    const LastState& last = m_session.lastState();
+    const SavedWindow& last = m_session.savedWindow();
     switch (checkMacText(last.macText)) {
     case MacTextCheck::WrongLength:
         MessageBoxes::message(tr("A MAC address has 12 characters!"));
@@ -422,7 +243,7 @@ void MainWindow::wakeCheckedEntries()
     if (answer != MessageBoxes::Yes)
         return;
     // Cut short by a signal, the program is ending: no report of a count not sent.
-    if (!m_session.wakeCheckedEntries())
+    if (!m_session.wakeTickedRounds())
         return;
     MessageBoxes::message(tr("Wake-up sent to %n computer(s)!", nullptr, count));
 }
@@ -443,8 +264,8 @@ void MainWindow::showSelectedEntryInBoxes()
     const MachineEntry entry = m_session.machines().entry(selected);
     m_session.setMacText(entry.mac);
     m_session.setNameText(entry.name);
-    m_mac->setText(QString::fromLocal8Bit(m_session.lastState().macText));
-    m_name->setText(QString::fromLocal8Bit(m_session.lastState().nameText));
+    m_mac->setText(QString::fromLocal8Bit(m_session.savedWindow().macText));
+    m_name->setText(QString::fromLocal8Bit(m_session.savedWindow().nameText));
 }
 
 void MainWindow::showHelp()

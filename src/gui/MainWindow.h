@@ -1,22 +1,5 @@
 #pragma once
 
-// The layers, dependencies pointing down only:
-//
-//   main.cpp       --help and --version, then hands over to Run
-//     app/         Run: start-up and the end, in order; a window only where one can be
-//                  seen; the executable's path, signals, display choice, command line
-//     gui/         MainWindow, HelpWindow, MachineListView (with MachineStatusMarks),
-//                  MessageBoxes, Panel, Fonts:
-//                  views over a Session, and the boxes that talk to the user
-//     core/        no widget, no QtGui:
-//       session/   Session (one run: list, texts, position, settings file, sender),
-//                  switches, console lines, title and version
-//       settings/  the INI file layer and the settings load, save and removal
-//       wake/      MAC text rules, inet_addr rules, magic packet, sender, wake walk
-//       list/      the machine list: one record per entry, and the model over them
-//       listen/    the listener of --listen: what arrives on UDP ports
-//       probe/     whether a machine answers, without privileges
-//
 // Lifetimes: nothing is deleted while a handler of one of its own signals
 // may still be running, and nothing in gui/ deletes itself (no deleteLater,
 // no WA_DeleteOnClose). A handler may run a nested loop or an event pass (a
@@ -82,7 +65,7 @@ private Q_SLOTS:
     void storeProperties();
 
 private:
-    void buildLayout();
+    void buildLayout(); // MainWindowLayout.cpp
     void connectHandlers();
     void placeOnScreen();
     void showSessionTexts();

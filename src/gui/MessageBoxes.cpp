@@ -2,8 +2,8 @@
 
 #include "ScreenPlacement.h"
 
-#include "core/session/AppInfo.h"
-#include "core/session/Console.h"
+#include "core/console/Console.h"
+#include "core/console/ErrorBoxText.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

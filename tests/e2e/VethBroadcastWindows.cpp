@@ -9,12 +9,15 @@
 
 #include <functional>
 
-#include <mswsock.h>
+// In this order, which the formatter must not sort: the IP helper's headers
+// need Winsock 2's types.
+// clang-format off
 #include <winsock2.h>
+#include <mswsock.h>
 #include <ws2tcpip.h>
-// After winsock2.h.
 #include <iphlpapi.h>
 #include <netioapi.h>
+// clang-format on
 
 namespace {
 

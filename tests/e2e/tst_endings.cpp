@@ -174,10 +174,7 @@ private Q_SLOTS:
 
     // A start-up error's box shows before the run has a loop of its own: a
     // signal still ends the run, unanswered, as the error it reports.
-    void signalWhileAStartUpErrorShows_data()
-    {
-        signalWithTheWindowOpen_data();
-    }
+    void signalWhileAStartUpErrorShows_data() { signalWithTheWindowOpen_data(); }
 
     void signalWhileAStartUpErrorShows()
     {

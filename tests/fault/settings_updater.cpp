@@ -11,7 +11,7 @@
 // --bound: bound by permission bits, as any user is. Exit status 0, or 1
 // with the error on standard error.
 #include "PermissionBound.h"
-#include "core/settings/ProfileFile.h"
+#include "core/ini/IniFile.h"
 
 #include <QByteArray>
 
@@ -41,7 +41,7 @@ int main(int argc, char** argv)
     char line[16];
     try {
         if (std::strcmp(argv[2], "--hold") == 0) {
-            const ProfileLock lock(file);
+            const FileLock lock(file);
             std::printf("locked\n");
             std::fflush(stdout);
             while (std::fgets(line, sizeof line, stdin)) {
@@ -51,7 +51,7 @@ int main(int argc, char** argv)
         if (argc < 4 || !std::fgets(line, sizeof line, stdin)) {
             return 2;
         }
-        ProfileFile profile(file, ProfileFile::ForUpdate);
+        IniFile profile(file, IniFile::ForUpdate);
         profile.writeString("MacList", QByteArray(argv[2]), "added");
         std::this_thread::sleep_for(std::chrono::microseconds(std::atol(argv[3])));
         profile.flush();

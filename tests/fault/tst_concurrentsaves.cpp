@@ -4,7 +4,7 @@
 // lock held over all three one addition is lost whenever they overlap.
 #include "ByteFiles.h"
 #include "SettingsText.h"
-#include "core/settings/ProfileFile.h"
+#include "core/ini/IniFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -120,7 +120,7 @@ private Q_SLOTS:
                 QVERIFY2(updater->exitStatus() == QProcess::NormalExit && updater->exitCode() == 0,
                          updater->readAllStandardError().constData());
             }
-            const ProfileFile saved(QFile::encodeName(file).toStdString());
+            const IniFile saved(QFile::encodeName(file).toStdString());
             const QByteArray where =
                 "round " + QByteArray::number(round) + ", seed " + QByteArray::number(seed) + ": ";
             for (const QByteArray& key : keys)

@@ -1,6 +1,6 @@
 #include "MainWindowFixture.h"
 
-#include "core/language/Translation.h"
+#include "core/i18n/Translation.h"
 #include "gui/MachineListView.h"
 #include "gui/MachinePropertiesDialog.h"
 #include "gui/MessageBoxes.h"

@@ -2,7 +2,7 @@
 
 #include "SettingsText.h"
 #include "app/Run.h"
-#include "core/language/UiLanguage.h"
+#include "core/i18n/UiLanguage.h"
 #include "core/session/Session.h"
 #include "gui/MainWindow.h"
 

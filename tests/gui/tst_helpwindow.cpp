@@ -2,7 +2,7 @@
 // it opens from the main window: modal, centred first, then where it was left.
 #include "MainWindowFixture.h"
 
-#include "core/language/Translation.h"
+#include "core/i18n/Translation.h"
 #include "gui/HelpWindow.h"
 #include "gui/MessageBoxes.h"
 #include "gui/Panel.h"

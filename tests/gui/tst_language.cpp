@@ -4,8 +4,8 @@
 #include "LoopbackReceiver.h"
 #include "MainWindowFixture.h"
 
-#include "core/language/Translation.h"
-#include "core/session/Console.h"
+#include "core/console/Console.h"
+#include "core/i18n/Translation.h"
 #include "gui/HelpWindow.h"
 #include "gui/MessageBoxes.h"
 #include "gui/Panel.h"

@@ -4,7 +4,7 @@
 #include "MainWindowFixture.h"
 #include "ModalAnswers.h"
 
-#include "core/list/MachineList.h"
+#include "core/machines/MachineList.h"
 #include "gui/ListFileActions.h"
 #include "gui/MachineListView.h"
 #include "gui/MessageBoxes.h"

@@ -1,6 +1,6 @@
 // The list view alone: which user actions select, toggle and raise the two
 // notices, and that changes made by the program raise nothing.
-#include "core/list/MachineList.h"
+#include "core/machines/MachineList.h"
 #include "gui/MachineListView.h"
 
 #include <QSignalSpy>

@@ -3,9 +3,9 @@
 #include "MainWindowFixture.h"
 #include "ModalAnswers.h"
 
-#include "core/list/MachineList.h"
-#include "core/list/MachineOptions.h"
-#include "core/session/Console.h"
+#include "core/console/Console.h"
+#include "core/machines/MachineList.h"
+#include "core/machines/MachineOptions.h"
 #include "gui/MachineListView.h"
 #include "gui/MachinePropertiesDialog.h"
 #include "gui/MessageBoxes.h"
@@ -202,11 +202,12 @@ private Q_SLOTS:
             press(dialog, QDialogButtonBox::Ok);
             QVERIFY(!shownDialog(w));
             const MachineOptions& options = w.session().machineOptions();
-            QCOMPARE(options.value(MachineOption::Host, "00E0AB123456"), QByteArray("127.0.0.2"));
+            QCOMPARE(options.value(MachineOption::WakeHost, "00E0AB123456"),
+                     QByteArray("127.0.0.2"));
             QCOMPARE(options.value(MachineOption::Port, "00E0AB123456"), QByteArray("9"));
             QCOMPARE(options.value(MachineOption::Password, "00E0AB123456"),
                      QByteArray("A1:B2:C3:D4:E5:F6"));
-            QVERIFY(options.value(MachineOption::Host, "001A2B3C4D5E").isNull());
+            QVERIFY(options.value(MachineOption::WakeHost, "001A2B3C4D5E").isNull());
             // The target shows; the password itself never does.
             const QString tip = toolTipOf(w, 1);
             QVERIFY2(tip.contains(QLatin1String("127.0.0.2:9")), qPrintable(tip));
@@ -270,7 +271,8 @@ private Q_SLOTS:
         press(dialog, QDialogButtonBox::Cancel);
         QCOMPARE(w.session().machineOptions().value(MachineOption::Port, "001A2B3C4D5E"),
                  QByteArray("9"));
-        QVERIFY(w.session().machineOptions().value(MachineOption::Host, "001A2B3C4D5E").isNull());
+        QVERIFY(
+            w.session().machineOptions().value(MachineOption::WakeHost, "001A2B3C4D5E").isNull());
         // OK with nothing edited leaves the hand-written line as it is, too.
         dialog = w.openProperties(0);
         QVERIFY(dialog);
@@ -363,7 +365,7 @@ private Q_SLOTS:
             QVERIFY2(field(second, name)->text().isEmpty(), name);
         press(second, QDialogButtonBox::Ok);
         QVERIFY(options.value(MachineOption::Port, "001A2B3C4D5E").isNull());
-        QCOMPARE(options.value(MachineOption::Host, "00E0AB123456"), QByteArray("127.0.0.2"));
+        QCOMPARE(options.value(MachineOption::WakeHost, "00E0AB123456"), QByteArray("127.0.0.2"));
     }
 
     // A text of the file shows as it is written, never as markup; the
@@ -467,7 +469,7 @@ private Q_SLOTS:
         QCOMPARE(MessageBoxes::history().first().text, message);
         // Still open, nothing stored.
         QCOMPARE(shownDialog(w), dialog);
-        QVERIFY(!w.session().machineOptions().has(MachineOption::Host));
+        QVERIFY(!w.session().machineOptions().has(MachineOption::WakeHost));
         press(dialog, QDialogButtonBox::Cancel);
     }
 
@@ -483,7 +485,7 @@ private Q_SLOTS:
         QVERIFY(MessageBoxes::history().isEmpty());
         QVERIFY(!shownDialog(w));
         const MachineOptions& options = w.session().machineOptions();
-        QCOMPARE(options.value(MachineOption::Host, "001A2B3C4D5E"), QByteArray("odd host"));
+        QCOMPARE(options.value(MachineOption::WakeHost, "001A2B3C4D5E"), QByteArray("odd host"));
         QCOMPARE(options.value(MachineOption::Port, "001A2B3C4D5E"), QByteArray("9"));
     }
 

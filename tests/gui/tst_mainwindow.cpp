@@ -3,9 +3,9 @@
 #include "LoopbackReceiver.h"
 #include "MainWindowFixture.h"
 
-#include "core/session/Console.h"
+#include "core/console/Console.h"
 
-#include "core/list/MachineList.h"
+#include "core/machines/MachineList.h"
 #include "gui/MachineListView.h"
 #include "gui/MessageBoxes.h"
 #include "gui/Panel.h"
@@ -132,8 +132,8 @@ private Q_SLOTS:
         MainWindowFixture w(QByteArray{});
         QCOMPARE(w.edHost()->text(), QStringLiteral("192.168.1.255"));
         QCOMPARE(w.machines().entryCount(), 0);
-        QCOMPARE(w.session().lastState().top, -1);
-        QCOMPARE(w.session().lastState().left, -1);
+        QCOMPARE(w.session().savedWindow().top, -1);
+        QCOMPARE(w.session().savedWindow().left, -1);
     }
 
     void savedPosition_data()
@@ -163,8 +163,8 @@ private Q_SLOTS:
             QVERIFY2(QGuiApplication::primaryScreen()->geometry().contains(frame),
                      qPrintable(QStringLiteral("frame at %1,%2").arg(frame.x()).arg(frame.y())));
         }
-        QCOMPARE(w.session().lastState().left, frame.left());
-        QCOMPARE(w.session().lastState().top, frame.top());
+        QCOMPARE(w.session().savedWindow().left, frame.left());
+        QCOMPARE(w.session().savedWindow().top, frame.top());
     }
 
     void saveAtExitWritesTheFile()
@@ -351,7 +351,7 @@ private Q_SLOTS:
         // Only the ASCII letters change.
         replaceText(w.edMac(), QStringLiteral("ä-x"));
         QCOMPARE(w.edMac()->text(), QStringLiteral("ä-X"));
-        QCOMPARE(w.session().lastState().macText, QStringLiteral("ä-X").toLocal8Bit());
+        QCOMPARE(w.session().savedWindow().macText, QStringLiteral("ä-X").toLocal8Bit());
     }
 
     // ---- adding ----
@@ -608,8 +608,8 @@ private Q_SLOTS:
             QTest::keyClicks(view, how);
         }
         QCOMPARE(w.machines().selectedEntry(), row);
-        QCOMPARE(w.session().lastState().macText, macPartOfRow(list, row));
-        QCOMPARE(w.session().lastState().nameText, list[row].mid(13));
+        QCOMPARE(w.session().savedWindow().macText, macPartOfRow(list, row));
+        QCOMPARE(w.session().savedWindow().nameText, list[row].mid(13));
         // Editing a box afterwards leaves the entry as it was.
         QTest::keyClicks(w.edName(), QStringLiteral("x"));
         QCOMPARE(w.machines().entry(row).text(), list[row]);
@@ -691,7 +691,7 @@ private Q_SLOTS:
         QCOMPARE(again.machines().entry(0).text(), QByteArray("001A2B3C4D5E=Server"));
         QVERIFY(again.machines().entry(1).text().startsWith("0123456789AA="));
         QCOMPARE(again.machines().countCheckedEntries(), 1);
-        QCOMPARE(again.session().lastState().hostText, QByteArray("127.0.0.1"));
+        QCOMPARE(again.session().savedWindow().hostText, QByteArray("127.0.0.1"));
     }
 
     void bytesTheLocaleCannotReadGoBackUnchanged()
@@ -702,9 +702,9 @@ private Q_SLOTS:
         MainWindowFixture w(settings);
         QVERIFY(w.show());
         QCOMPARE(w.machines().entry(0).text(), "001A2B3C4D5E=" + odd);
-        QCOMPARE(w.session().lastState().nameText, odd);
+        QCOMPARE(w.session().savedWindow().nameText, odd);
         QTest::mouseClick(w.lbMac()->viewport(), Qt::LeftButton, {}, textPoint(w.lbMac(), 0));
-        QCOMPARE(w.session().lastState().nameText, odd);
+        QCOMPARE(w.session().savedWindow().nameText, odd);
         w.destroy();
         const QByteArray saved = w.readSettings();
         QVERIFY(saved.contains("\r\nName=" + odd + "\r\n"));
@@ -728,7 +728,7 @@ private Q_SLOTS:
         QCOMPARE(second, QString::fromLocal8Bit(list[1]));
         QTest::mouseClick(w.lbMac()->viewport(), Qt::LeftButton, {}, textPoint(w.lbMac(), 1));
         QCOMPARE(w.edName()->text(), QString::fromLocal8Bit(backslashes));
-        QCOMPARE(w.session().lastState().nameText, backslashes);
+        QCOMPARE(w.session().savedWindow().nameText, backslashes);
 #ifdef Q_OS_WIN
         const QString codePage = qEnvironmentVariable("ARVALE_EXPECT_ACP");
         if (!codePage.isEmpty())

@@ -1,6 +1,6 @@
 // The three boxes: what they look like, what each way of closing answers,
 // the queued answers of the test seam and the stderr lines when headless.
-#include "core/session/Console.h"
+#include "core/console/Console.h"
 #include "gui/MessageBoxes.h"
 
 #include <QAbstractButton>

@@ -5,9 +5,9 @@
 #include "MainWindowFixture.h"
 
 #include "ResolverNamespace.h"
-#include "core/session/Console.h"
+#include "core/console/Console.h"
 
-#include "core/list/MachineList.h"
+#include "core/machines/MachineList.h"
 #include "gui/MachineListView.h"
 #include "gui/MessageBoxes.h"
 
@@ -415,7 +415,7 @@ private Q_SLOTS:
         QCOMPARE(shown(), boxes);
         QCOMPARE(entries(w.machines()), (Bytes{kLab, kSpare, kAdded}));
         QCOMPARE(w.machines().countCheckedEntries(), 3);
-        QCOMPARE(w.session().lastState().hostText, QByteArray("127.0.0.1"));
+        QCOMPARE(w.session().savedWindow().hostText, QByteArray("127.0.0.1"));
         QCOMPARE(w.readSettings(), kAfterDeletion);
 
         // The window works on.

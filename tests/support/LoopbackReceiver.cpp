@@ -1,6 +1,6 @@
 #include "LoopbackReceiver.h"
 
-#include "core/wake/UdpSender.h"
+#include "core/net/UdpSender.h"
 #include "core/wake/Wake.h"
 
 #include <QHostAddress>

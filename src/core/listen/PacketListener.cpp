@@ -1,9 +1,9 @@
 #include "PacketListener.h"
 
 #include "DatagramReceiver.h"
-#include "ReceivedPacket.h"
-#include "core/language/LocalMessage.h"
+#include "core/i18n/LocalMessage.h"
 #include "core/text/ShownText.h"
+#include "core/wake/MagicPacket.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -22,7 +22,7 @@ QByteArray lineOf(const DatagramReceiver::Datagram& datagram, quint16 port,
                   const QHash<QByteArray, QByteArray>& names)
 {
     QByteArray what;
-    if (const auto packet = ReceivedPacket::fromDatagram(datagram.data)) {
+    if (const auto packet = MagicPacket::fromDatagram(datagram.data)) {
         const QByteArray mac = packet->macText();
         what = mac;
         if (const auto name = names.constFind(mac); name != names.cend())

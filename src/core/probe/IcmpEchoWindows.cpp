@@ -1,13 +1,12 @@
 #include "IcmpEcho.h"
 
-// In this order: each needs the one before.
+// In this order, which the formatter must not sort: each needs the one before.
+// clang-format off
 #include <winsock2.h>
-
 #include <windows.h>
-
 #include <iphlpapi.h>
-
 #include <icmpapi.h>
+// clang-format on
 
 #include <algorithm>
 #include <thread>

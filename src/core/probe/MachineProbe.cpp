@@ -2,7 +2,7 @@
 
 #include "IcmpEcho.h"
 #include "TcpKnock.h"
-#include "core/wake/InetAddr.h"
+#include "core/net/InetAddr.h"
 
 #include <QEventLoop>
 #include <QHostAddress>

@@ -1,12 +1,13 @@
 #include "ListFiles.h"
 
 #include "Session.h"
-#include "core/language/LocalMessage.h"
-#include "core/list/NeighbourNames.h"
-#include "core/list/NeighbourTable.h"
-#include "core/settings/ProfileStorage.h"
-#include "core/settings/SettingsReadError.h"
-#include "core/wake/HostText.h"
+#include "core/i18n/LocalMessage.h"
+#include "core/net/HostName.h"
+#include "core/net/NeighbourNames.h"
+#include "core/net/NeighbourTable.h"
+#include "core/storage/FileReadError.h"
+#include "core/storage/FileStorage.h"
+#include "core/wake/WakeHost.h"
 #include "core/wake/WakeTarget.h"
 
 #include <algorithm>
@@ -30,15 +31,15 @@ std::optional<MachineOption> refusedValue(const std::array<QByteArray, 4>& value
         const auto i = size_t(static_cast<int>(option));
         return !values[i].isEmpty() && !valid(values[i]);
     };
-    if (refused(MachineOption::Host, isWakeHostText))
-        return MachineOption::Host;
+    if (refused(MachineOption::WakeHost, WakeHost::isValid))
+        return MachineOption::WakeHost;
     if (refused(MachineOption::Port, [](QByteArrayView text) { return bool(parseWakePort(text)); }))
         return MachineOption::Port;
     if (refused(MachineOption::Password,
                 [](QByteArrayView text) { return bool(parseSecureOnPassword(text)); }))
         return MachineOption::Password;
-    if (refused(MachineOption::Ip, isMachineAddressText))
-        return MachineOption::Ip;
+    if (refused(MachineOption::StatusAddress, isHostText))
+        return MachineOption::StatusAddress;
     return std::nullopt;
 }
 
@@ -58,9 +59,9 @@ MachineListTransfer::ImportResult appendAndSave(Session& session,
 MachineListTransfer::ImportResult
 ListFiles::importFile(Session& session, const std::filesystem::path& file, bool eventPasses)
 {
-    const std::optional<QByteArray> bytes = ProfileStorage::read(file);
+    const std::optional<QByteArray> bytes = FileStorage::read(file);
     if (!bytes)
-        throw SettingsReadError(ProfileStorage::fullPathText(file), std::strerror(ENOENT));
+        throw FileReadError(FileStorage::fullPathText(file), std::strerror(ENOENT));
     const MachineListFile list = MachineListFile::read(*bytes);
     MachineListTransfer::ImportResult result = appendAndSave(session, list.records(), eventPasses);
     result.problems.insert(result.problems.begin(), list.problems().begin(), list.problems().end());
@@ -92,14 +93,14 @@ MachineListTransfer::ExportResult ListFiles::exportFile(const Session& session,
                                                         const std::filesystem::path& file)
 {
     // By any of its names: the list would be lost, or the program.
-    if (ProfileStorage::isSameFile(file, session.settingsPath()))
-        throw ProfileStorage::writeError(file, localMessage("ListFiles", kOwnSettingsFile));
-    if (ProfileStorage::isSameFile(file, session.executable()))
-        throw ProfileStorage::writeError(file, localMessage("ListFiles", kOwnProgram));
+    if (FileStorage::isSameFile(file, session.settingsPath()))
+        throw FileStorage::writeError(file, localMessage("ListFiles", kOwnSettingsFile));
+    if (FileStorage::isSameFile(file, session.executable()))
+        throw FileStorage::writeError(file, localMessage("ListFiles", kOwnProgram));
     MachineListTransfer::ExportResult result =
         MachineListTransfer::exportCsv(session.machines(), session.machineOptions(), refusedValue);
     // Passwords go no further than the settings file lets them.
-    ProfileStorage::replace(
-        file, result.csv, result.withPasswords ? session.settingsPath() : std::filesystem::path());
+    FileStorage::replace(file, result.csv,
+                         result.withPasswords ? session.settingsPath() : std::filesystem::path());
     return result;
 }

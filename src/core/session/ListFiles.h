@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/list/MachineListTransfer.h"
+#include "core/listfiles/MachineListTransfer.h"
 
 #include <filesystem>
 

@@ -1,13 +1,14 @@
 #include "Session.h"
 
-#include "CommandLine.h"
-#include "Console.h"
-#include "core/language/LocalMessage.h"
+#include "BatchArguments.h"
+#include "WaitRound.h"
+#include "core/console/Console.h"
+#include "core/net/SendStopped.h"
+#include "core/net/UdpSender.h"
 #include "core/probe/MachineProbe.h"
 #include "core/settings/SettingsLocation.h"
+#include "core/text/AsciiText.h"
 #include "core/text/ShownText.h"
-#include "core/wake/MacText.h"
-#include "core/wake/UdpSender.h"
 #include "core/wake/Wake.h"
 
 #include <QCoreApplication>
@@ -19,36 +20,14 @@
 
 #include <algorithm>
 #include <exception>
-#include <optional>
-#include <stdexcept>
 
 namespace {
 
 constexpr qint64 kEventPassIntervalMs = 4;
 
-const QByteArray kWaitSwitch = QByteArrayLiteral("/WAIT:");
-constexpr int kLongestWaitSeconds = 3600;
-// Between the rounds of a wait: a machine that starts takes seconds, and
-// asking more often would only add traffic.
-constexpr int kWaitPauseMs = 1000;
-
-std::optional<int> waitSecondsOf(const QByteArray& text)
-{
-    if (text.isEmpty() || text.size() > 4 ||
-        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    const int seconds = text.toInt();
-    if (seconds < 1 || seconds > kLongestWaitSeconds)
-        return std::nullopt;
-    return seconds;
-}
-
 } // namespace
 
-Session::Session(QObject* parent) : QObject(parent), m_sender(new UdpSender(this))
-{
-    m_sender->setStopRequest([this] { return isInterrupted(); });
-}
+Session::Session(QObject* parent) : QObject(parent), m_sender(new UdpSender(this)) {}
 
 Session::~Session() = default;
 
@@ -76,34 +55,18 @@ bool Session::runArguments(const QList<QByteArray>& arguments)
 
 bool Session::handleArguments(const QList<QByteArray>& arguments)
 {
-    // A copy: the sends dispatch events, and the caller's list must not shift
-    // under the loop.
-    const QList<QByteArray> list = arguments;
-    for (const QByteArray& argument : list) {
-        if (isInterrupted())
+    BatchActions actions;
+    actions.end = [this] { requestEnd(); };
+    actions.wakeTicked = [this] { return wakeTickedRounds(); };
+    actions.wait = [this](int seconds) { return waitForWokenMachines(seconds); };
+    actions.wakeMac = [this](const QByteArray& macText) {
+        if (!sendMacArgument(macText))
             return false;
-        const QByteArray upper = upperAscii(argument);
-        if (upper == "/EXIT") {
-            requestEnd();
-        } else if (upper == "/WAKEUP") {
-            if (!wakeCheckedEntries())
-                return false;
-        } else if (upper.startsWith(kWaitSwitch)) {
-            const std::optional<int> seconds = waitSecondsOf(upper.sliced(kWaitSwitch.size()));
-            if (!seconds)
-                throw std::invalid_argument(localMessage(
-                    "Session",
-                    QT_TRANSLATE_NOOP("Session", "Invalid wait \"%1\": give 1 to 3600 seconds"),
-                    {argument}));
-            if (!waitForWokenMachines(*seconds))
-                return false;
-        } else if (checkMacText(upper) == MacTextCheck::Valid) {
-            if (!sendMacArgument(upper))
-                return false;
-            noteWokenMac(upper);
-        }
-    }
-    return true;
+        noteWokenMac(macText);
+        return true;
+    };
+    actions.interrupted = [this] { return isInterrupted(); };
+    return runBatchArguments(arguments, actions);
 }
 
 void Session::setPosition(int left, int top)
@@ -117,15 +80,15 @@ bool Session::sendMacArgument(const QByteArray& macText)
     for (int round = 0; round < m_rounds.repeat; ++round) {
         if (round > 0 && !pauseBetweenRounds())
             return false;
-        ::sendMagicPacket(wakeWalk(), m_machines, macText);
+        sendMagicPacket(wakePlan(), m_machines, macText);
     }
     return true;
 }
 
-bool Session::wakeCheckedEntries()
+bool Session::wakeTickedRounds()
 {
     try {
-        const bool done = walkCheckedEntries();
+        const bool done = walkTickedEntries();
         if (done)
             noteCheckedWoken();
         return done;
@@ -135,25 +98,25 @@ bool Session::wakeCheckedEntries()
     }
 }
 
-WakeWalk Session::wakeWalk()
+WakePlan Session::wakePlan()
 {
-    WakeWalk walk{*m_sender, m_options, [this] { return m_last.hostText; },
+    WakePlan plan{*m_sender, m_options, [this] { return m_last.hostText; },
                   [this] { return isInterrupted(); }};
     if (m_verbose) {
-        walk.sent = [](const QByteArray& mac, const Datagram& datagram) {
+        plan.sent = [](const QByteArray& mac, const Datagram& datagram) {
             writeOutputLine(mac + " -> " + QHostAddress(datagram.address).toString().toLatin1() +
                             ':' + QByteArray::number(datagram.port));
         };
     }
-    return walk;
+    return plan;
 }
 
-bool Session::walkCheckedEntries()
+bool Session::walkTickedEntries()
 {
     for (int round = 0; round < m_rounds.repeat; ++round) {
         if (round > 0 && !pauseBetweenRounds())
             return false;
-        if (!::wakeCheckedEntries(m_machines, wakeWalk()))
+        if (!wakeTickedEntries(m_machines, wakePlan()))
             return false;
     }
     return true;
@@ -260,23 +223,12 @@ void Session::eventPass()
 
 QByteArray Session::machineAddress(QByteArrayView macPart) const
 {
-    return m_options.value(MachineOption::Ip, macPart);
+    return m_options.value(MachineOption::StatusAddress, macPart);
 }
 
 bool Session::hasMachineAddresses() const
 {
-    return m_options.has(MachineOption::Ip);
-}
-
-void Session::noteWoken(const MachineEntry& entry)
-{
-    if (machineAddress(entry.mac).isEmpty())
-        return;
-    const QByteArray key = upperAscii(entry.mac);
-    if (m_wokenKeys.contains(key))
-        return;
-    m_wokenKeys.insert(key);
-    m_woken.append({entry.mac, entry.name});
+    return m_options.has(MachineOption::StatusAddress);
 }
 
 void Session::noteWokenMac(const QByteArray& macText)
@@ -286,7 +238,7 @@ void Session::noteWokenMac(const QByteArray& macText)
     for (int i = 0; i < m_machines.entryCount(); ++i) {
         const MachineEntry& entry = m_machines.entry(i);
         if (upperAscii(entry.mac.first(std::min<qsizetype>(12, entry.mac.size()))) == macText)
-            noteWoken(entry);
+            m_woken.note(entry, !machineAddress(entry.mac).isEmpty());
     }
     Q_EMIT machinesWoken();
 }
@@ -297,55 +249,29 @@ void Session::noteCheckedWoken()
         return;
     for (int i = 0; i < m_machines.entryCount(); ++i) {
         if (m_machines.isEntryChecked(i))
-            noteWoken(m_machines.entry(i));
+            m_woken.note(m_machines.entry(i), !machineAddress(m_machines.entry(i).mac).isEmpty());
     }
     Q_EMIT machinesWoken();
 }
 
 bool Session::waitForWokenMachines(int seconds)
 {
-    QList<WokenMachine> waiting = m_woken;
-    if (waiting.isEmpty()) {
+    if (m_woken.machines().isEmpty()) {
         writeConsoleLine(
             tr("nothing to wait for: no machine woken so far has an address in [IpList]"));
         return true;
     }
-    const QDeadlineTimer limit(qint64(seconds) * 1000);
-    MachineProbe probe;
-    QEventLoop loop;
-    connect(&probe, &MachineProbe::finished, &loop,
-            [&](const QList<QByteArray>&, const QList<bool>& answered) {
-                QList<WokenMachine> silent;
-                for (qsizetype i = 0; i < waiting.size(); ++i) {
-                    if (!answered.value(i))
-                        silent.append(waiting[i]);
-                }
-                waiting = silent;
-                loop.quit();
-            });
-    // A signal ends the wait at once, and the round in flight with it: the
-    // probe leaves its lookups and its thread behind as it goes.
-    connect(this, &Session::endRequested, &loop, [&] {
+    WaitRound round([this](QByteArrayView macPart) { return machineAddress(macPart); },
+                    [this] { return isInterrupted(); });
+    // A signal ends the wait at once.
+    connect(this, &Session::endRequested, &round, [&] {
         if (isInterrupted())
-            loop.quit();
+            round.stop();
     });
-    while (!waiting.isEmpty() && !isInterrupted() && !limit.hasExpired()) {
-        QList<QByteArray> hosts;
-        hosts.reserve(waiting.size());
-        for (const WokenMachine& machine : waiting)
-            hosts.append(machineAddress(machine.mac));
-        // The round ends by the limit, lookups and all.
-        probe.start(hosts, MachineProbe::kRoundTimeoutMs, limit);
-        loop.exec();
-        if (waiting.isEmpty() || isInterrupted() || limit.hasExpired())
-            break;
-        QTimer::singleShot(int(std::min<qint64>(kWaitPauseMs, limit.remainingTime())), &loop,
-                           &QEventLoop::quit);
-        loop.exec();
-    }
+    const QList<WokenMachines::Machine> waiting = round.run(m_woken.machines(), seconds);
     if (isInterrupted())
         return false;
-    for (const WokenMachine& machine : waiting) {
+    for (const WokenMachines::Machine& machine : waiting) {
         // In one step: a "%4" in a name stays as it is.
         writeConsoleLine(
             tr("%1 \"%2\" at %3 did not answer within %4 s")

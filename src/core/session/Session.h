@@ -1,7 +1,8 @@
 #pragma once
 
-#include "core/list/MachineList.h"
-#include "core/list/MachineOptions.h"
+#include "WokenMachines.h"
+#include "core/machines/MachineList.h"
+#include "core/machines/MachineOptions.h"
 #include "core/settings/Settings.h"
 
 #include <QByteArray>
@@ -9,13 +10,12 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
-#include <QSet>
 
 #include <filesystem>
 #include <functional>
 
 class UdpSender;
-struct WakeWalk;
+struct WakePlan;
 
 // What one run of the program is: the machine list, the window position and
 // the texts of the three boxes, the settings file and the sender. Start-up and
@@ -48,16 +48,17 @@ public:
     MachineOptions& machineOptions() { return m_options; }
     const MachineOptions& machineOptions() const { return m_options; }
     const WakeRounds& wakeRounds() const { return m_rounds; }
-    const LastState& lastState() const { return m_last; }
+    const SavedWindow& savedWindow() const { return m_last; }
     void setPosition(int left, int top);
     void setHostText(const QByteArray& text) { m_last.hostText = text; }
     void setMacText(const QByteArray& text) { m_last.macText = text; }
     void setNameText(const QByteArray& text) { m_last.nameText = text; }
 
     // Every ticked entry in list order, each to its own target or the host
-    // text read before it; [Wake] Repeat rounds, Interval apart.
+    // text read before it; [Wake] Repeat rounds, Interval apart. The machines
+    // woken are kept for "/WAIT".
     // Returns false when an interruption stopped the walk before its end.
-    bool wakeCheckedEntries();
+    bool wakeTickedRounds();
     // The machine's own address or host name for its status ([IpList]),
     // empty when it has none; true when any entry has one.
     QByteArray machineAddress(QByteArrayView macPart) const;
@@ -107,25 +108,24 @@ Q_SIGNALS:
 
 private:
     bool handleArguments(const QList<QByteArray>& arguments);
-    bool walkCheckedEntries();
+    bool walkTickedEntries();
     // A MAC argument: its packets, [Wake] Repeat times, to its entry's target.
     // Throws SendError when the host is no address or the network refuses the
     // datagram, and SendStopped when an interruption ends the lookup.
     bool sendMacArgument(const QByteArray& macText);
-    WakeWalk wakeWalk();
+    WakePlan wakePlan();
     // False when an interruption came during the pause.
     bool pauseBetweenRounds();
     // A pass over the queue costs microseconds per entry; one every few
     // milliseconds keeps a window responsive and a long list fast.
     void eventPass();
-    void noteWoken(const MachineEntry& entry);
     void noteWokenMac(const QByteArray& macText);
     void noteCheckedWoken();
 
     MachineList m_machines;
     MachineOptions m_options;
     WakeRounds m_rounds;
-    LastState m_last;
+    SavedWindow m_last;
     // The settings file as this run last read or wrote it: a save that finds
     // it so takes no second copy of a long file.
     QByteArray m_fileBytes;
@@ -139,14 +139,7 @@ private:
     std::function<bool()> m_stopRequest;
     bool m_startCutShort = false;
     QElapsedTimer m_lastEventPass;
-    // The entries woken in this run that have an address, once each.
-    struct WokenMachine
-    {
-        QByteArray mac;
-        QByteArray name;
-    };
-    QList<WokenMachine> m_woken;
-    QSet<QByteArray> m_wokenKeys; // their MAC parts in upper case
+    WokenMachines m_woken;
     bool m_someDidNotAnswer = false;
     // A save is in progress; what its event passes asked for meanwhile.
     bool m_saving = false;

@@ -1,10 +1,10 @@
 #include "Settings.h"
 
-#include "ProfileFile.h"
-#include "ProfileInteger.h"
-#include "core/language/LocalMessage.h"
-#include "core/list/MachineList.h"
-#include "core/list/MachineOptions.h"
+#include "core/i18n/LocalMessage.h"
+#include "core/ini/IniFile.h"
+#include "core/ini/IniInteger.h"
+#include "core/machines/MachineList.h"
+#include "core/machines/MachineOptions.h"
 #include "core/text/ShownText.h"
 
 #include <stdexcept>
@@ -29,13 +29,13 @@ const QByteArray kInterval = QByteArrayLiteral("Interval");
 QByteArray sectionOf(MachineOption option)
 {
     switch (option) {
-    case MachineOption::Host:
+    case MachineOption::WakeHost:
         return QByteArrayLiteral("HostList");
     case MachineOption::Port:
         return QByteArrayLiteral("PortList");
     case MachineOption::Password:
         return QByteArrayLiteral("PasswordList");
-    case MachineOption::Ip:
+    case MachineOption::StatusAddress:
         break;
     }
     return QByteArrayLiteral("IpList");
@@ -43,7 +43,7 @@ QByteArray sectionOf(MachineOption option)
 
 // A missing key is the default; anything else must be an integer of the
 // file's rule within the bounds.
-int readBoundedInteger(const ProfileFile& file, const QByteArray& section, const QByteArray& key,
+int readBoundedInteger(const IniFile& file, const QByteArray& section, const QByteArray& key,
                        int defaultValue, int low, int high)
 {
     // No value holds a line break: this one stands for a missing key.
@@ -52,7 +52,7 @@ int readBoundedInteger(const ProfileFile& file, const QByteArray& section, const
     if (text == missing)
         return defaultValue;
     int value = 0;
-    if (!parseProfileInteger(text, &value) || value < low || value > high) {
+    if (!parseIniInteger(text, &value) || value < low || value > high) {
         throw std::runtime_error(localMessage(
             "Settings",
             QT_TRANSLATE_NOOP("Settings",
@@ -66,7 +66,7 @@ int readBoundedInteger(const ProfileFile& file, const QByteArray& section, const
 // Clears the list and appends an entry for every key of the section, in the
 // order of their lines, unchecked. No events run in between, so one
 // insertion is the same to anyone watching the list.
-void readSectionIntoList(const ProfileFile& file, const QByteArray& section, MachineList& list)
+void readSectionIntoList(const IniFile& file, const QByteArray& section, MachineList& list)
 {
     list.clearEntries();
     // Counted first, so that a long list is built in place, in no more
@@ -83,24 +83,24 @@ void readSectionIntoList(const ProfileFile& file, const QByteArray& section, Mac
 
 } // namespace
 
-LastState loadSettings(const std::filesystem::path& iniFileName, MachineList& list,
-                       const EventPass& eventPass)
+SavedWindow loadSettings(const std::filesystem::path& iniFileName, MachineList& list,
+                         const EventPass& eventPass)
 {
     MachineOptions options;
     WakeRounds rounds;
     return loadSettings(iniFileName, list, options, rounds, eventPass);
 }
 
-LastState loadSettings(const std::filesystem::path& iniFileName, MachineList& list,
-                       MachineOptions& options, WakeRounds& rounds, const EventPass& eventPass,
-                       QByteArray* fileBytes)
+SavedWindow loadSettings(const std::filesystem::path& iniFileName, MachineList& list,
+                         MachineOptions& options, WakeRounds& rounds, const EventPass& eventPass,
+                         QByteArray* fileBytes)
 {
-    const ProfileFile file(iniFileName);
+    const IniFile file(iniFileName);
     // Checked before anything changes: a bad value leaves the run as it was.
     WakeRounds read;
     read.repeat = readBoundedInteger(file, kWake, kRepeat, 1, 1, 10);
     read.intervalMs = readBoundedInteger(file, kWake, kInterval, 100, 0, 10000);
-    LastState last;
+    SavedWindow last;
     last.top = file.readInteger(kLast, kTop, -1);
     last.left = file.readInteger(kLast, kLeft, -1);
     last.hostText = file.readString(kLast, kHost, QByteArray(kDefaultHostText));
@@ -138,19 +138,19 @@ LastState loadSettings(const std::filesystem::path& iniFileName, MachineList& li
     return last;
 }
 
-void saveSettings(const std::filesystem::path& iniFileName, const LastState& last,
+void saveSettings(const std::filesystem::path& iniFileName, const SavedWindow& last,
                   MachineList& list, const EventPass& eventPass)
 {
     MachineOptions unchanged;
     saveSettings(iniFileName, last, list, unchanged, eventPass);
 }
 
-void saveSettings(const std::filesystem::path& iniFileName, const LastState& last,
+void saveSettings(const std::filesystem::path& iniFileName, const SavedWindow& last,
                   MachineList& list, MachineOptions& options, const EventPass& eventPass,
                   QByteArray* fileBytes)
 {
     // Exclusive from the read to the write: another copy's additions stay.
-    ProfileFile file(iniFileName, ProfileFile::ForUpdate, fileBytes ? *fileBytes : QByteArray());
+    IniFile file(iniFileName, IniFile::ForUpdate, fileBytes ? *fileBytes : QByteArray());
     file.writeInteger(kLast, kTop, last.top);
     file.writeInteger(kLast, kLeft, last.left);
     file.writeString(kLast, kHost, last.hostText);
@@ -182,7 +182,7 @@ void saveSettings(const std::filesystem::path& iniFileName, const LastState& las
 
 void removeSavedEntry(const std::filesystem::path& iniFileName, const QByteArray& macPart)
 {
-    ProfileFile file(iniFileName, ProfileFile::ForUpdate);
+    IniFile file(iniFileName, IniFile::ForUpdate);
     file.deleteKey(kMacList, macPart);
     file.deleteKey(kCheckList, macPart);
     for (const MachineOption option : MachineOptions::kAll)

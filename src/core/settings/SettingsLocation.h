@@ -38,7 +38,7 @@ std::filesystem::path settingsPathFor(const std::filesystem::path& executable);
 // settings file's full path>") when one can't be made.
 void makeSettingsFolder(const std::filesystem::path& settingsFile);
 
-// Each platform's own, in SettingsLocationPosix.cpp and
+// Each platform's own, in SettingsLocationLinux.cpp and
 // SettingsLocationWindows.cpp:
 
 // $XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config (the

@@ -1,12 +1,9 @@
 #include "SettingsLocation.h"
 
-#include "core/ApplicationTitle.h"
+#include "core/console/ApplicationTitle.h"
 
 #include <QString>
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <knownfolders.h>
@@ -53,7 +50,7 @@ fs::path titleFolderName(const fs::path& executable)
     const std::size_t slash = path.find_last_of(L"/\\");
     const std::size_t start = slash == std::wstring::npos ? 0 : slash + 1;
     const QString name = QString::fromStdWString(path.substr(start));
-    return fs::path(applicationTitle(QStringView(name)).toStdWString());
+    return fs::path(applicationTitleOfName(QStringView(name)).toStdWString());
 }
 
 // A folder's ACL decides, not its read-only attribute: only making a file

@@ -1,8 +1,5 @@
 #include "LocalCharacter.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 LocalCharacter localCharacterAt(QByteArrayView text, qsizetype at)

@@ -1,10 +1,12 @@
 #include "Wake.h"
 
-#include "MacText.h"
-#include "UdpSender.h"
+#include "MagicPacket.h"
+#include "WakeHost.h"
 #include "WakeTarget.h"
-#include "core/list/MachineList.h"
-#include "core/list/MachineOptions.h"
+#include "core/machines/MacText.h"
+#include "core/machines/MachineList.h"
+#include "core/machines/MachineOptions.h"
+#include "core/net/UdpSender.h"
 
 #include <QHash>
 #include <QHostAddress>
@@ -24,24 +26,20 @@ MacBytes macBytesOf(const MachineEntry& entry)
 }
 
 // Only a walk that reports its datagrams needs the MAC as text.
-QByteArray reportedMacOf(const WakeWalk& walk, const MacBytes& mac)
+QByteArray reportedMacOf(const WakePlan& plan, const MacBytes& mac)
 {
-    if (!walk.sent)
-        return {};
-    return QByteArray(reinterpret_cast<const char*>(mac.data()), qsizetype(mac.size()))
-        .toHex()
-        .toUpper();
+    return plan.sent ? macTextOf(mac) : QByteArray();
 }
 
 QByteArray packetOf(const MacBytes& mac, const WakeTarget& target)
 {
-    return buildMagicPacket(mac) + target.password;
+    return MagicPacket{mac, target.password}.bytes();
 }
 
 // An error names the host text, or for "*" the interface's address.
 QByteArray hostNameOf(const QByteArray& hostText, std::uint32_t address)
 {
-    if (hostText != UdpSender::kAllInterfaces)
+    if (hostText != WakeHost::kAllInterfaces)
         return hostText;
     return QHostAddress(address).toString().toLatin1();
 }
@@ -55,16 +53,16 @@ void append(QList<Datagram>& out, QList<QByteArray>& macs, const QList<std::uint
     }
 }
 
-void sendReported(const WakeWalk& walk, const QList<Datagram>& datagrams,
+void sendReported(const WakePlan& plan, const QList<Datagram>& datagrams,
                   const QList<QByteArray>& macs)
 {
     if (datagrams.isEmpty())
         return;
-    if (!walk.sent) {
-        walk.sender.send(datagrams);
+    if (!plan.sent) {
+        plan.sender.send(datagrams);
         return;
     }
-    walk.sender.send(datagrams, [&](qsizetype i) { walk.sent(macs.at(i), datagrams.at(i)); });
+    plan.sender.send(datagrams, [&](qsizetype i) { plan.sent(macs.at(i), datagrams.at(i)); });
 }
 
 const MachineEntry* entryWithMacPart(const MachineList& list, const QByteArray& macText)
@@ -82,32 +80,33 @@ const MachineEntry* entryWithMacPart(const MachineList& list, const QByteArray& 
 void sendMagicPacket(UdpSender& sender, const QByteArray& hostText, const QByteArray& macText)
 {
     const QByteArray packet = buildMagicPacket(macBytesOf(macText));
-    sender.send(hostText, kWakePort, packet);
+    WakeHost::send(sender, hostText, kWakePort, {packet});
 }
 
-void sendMagicPacket(const WakeWalk& walk, const MachineList& list, const QByteArray& macText)
+void sendMagicPacket(const WakePlan& plan, const MachineList& list, const QByteArray& macText)
 {
     const MacBytes mac = macBytesOf(macText);
     WakeTarget target;
     const MachineEntry* entry = nullptr;
     // Only a list with settings of its own is searched.
-    if (walk.options.has(MachineOption::Host) || walk.options.has(MachineOption::Port) ||
-        walk.options.has(MachineOption::Password))
+    if (plan.options.has(MachineOption::WakeHost) || plan.options.has(MachineOption::Port) ||
+        plan.options.has(MachineOption::Password))
         entry = entryWithMacPart(list, macText);
     if (entry)
-        target = wakeTargetOf(walk.options, *entry, walk.boxHostText());
+        target = wakeTargetOf(plan.options, *entry, plan.boxHostText());
     else
-        target.hostText = walk.boxHostText();
-    const std::optional<QList<std::uint32_t>> addresses = walk.sender.addressesOf(target.hostText);
+        target.hostText = plan.boxHostText();
+    const std::optional<QList<std::uint32_t>> addresses =
+        WakeHost::addressesOf(plan.sender, target.hostText, plan.stop);
     if (!addresses)
         return;
     QList<Datagram> datagrams;
     QList<QByteArray> macs;
-    append(datagrams, macs, *addresses, target, packetOf(mac, target), reportedMacOf(walk, mac));
-    sendReported(walk, datagrams, macs);
+    append(datagrams, macs, *addresses, target, packetOf(mac, target), reportedMacOf(plan, mac));
+    sendReported(plan, datagrams, macs);
 }
 
-bool wakeCheckedEntries(MachineList& list, const WakeWalk& walk)
+bool wakeTickedEntries(MachineList& list, const WakePlan& plan)
 {
     QList<Datagram> chunk;
     QList<QByteArray> macs;
@@ -117,14 +116,14 @@ bool wakeCheckedEntries(MachineList& list, const WakeWalk& walk)
     const auto sendChunk = [&] {
         const QList<Datagram> out = std::exchange(chunk, {});
         const QList<QByteArray> outMacs = std::exchange(macs, {});
-        sendReported(walk, out, outMacs);
+        sendReported(plan, out, outMacs);
     };
     // Addresses that need no lookup, resolved once for the walk.
     QHash<QByteArray, QList<std::uint32_t>> fixed;
     try {
         // Sends may dispatch events that change the list: read it afresh each step.
         for (int index = 0; index < list.entryCount(); ++index) {
-            if (walk.stop && walk.stop()) {
+            if (plan.stop && plan.stop()) {
                 sendChunk();
                 return false;
             }
@@ -132,13 +131,14 @@ bool wakeCheckedEntries(MachineList& list, const WakeWalk& walk)
                 continue;
             const MachineEntry& entry = list.entry(index);
             const MacBytes mac = macBytesOf(entry);
-            const WakeTarget target = wakeTargetOf(walk.options, entry, walk.boxHostText());
+            const WakeTarget target = wakeTargetOf(plan.options, entry, plan.boxHostText());
             const QByteArray packet = packetOf(mac, target);
             auto known = fixed.constFind(target.hostText);
-            if (known == fixed.cend() && UdpSender::needsNoLookup(target.hostText))
-                known = fixed.insert(target.hostText, *walk.sender.addressesOf(target.hostText));
+            if (known == fixed.cend() && WakeHost::needsNoLookup(target.hostText))
+                known = fixed.insert(target.hostText,
+                                     *WakeHost::addressesOf(plan.sender, target.hostText));
             if (known != fixed.cend()) {
-                append(chunk, macs, *known, target, packet, reportedMacOf(walk, mac));
+                append(chunk, macs, *known, target, packet, reportedMacOf(plan, mac));
                 if (chunk.size() >= kWakeChunkSize)
                     sendChunk();
                 continue;
@@ -146,13 +146,13 @@ bool wakeCheckedEntries(MachineList& list, const WakeWalk& walk)
             // The lookup may change the list: nothing of the entry is read after it.
             sendChunk();
             const std::optional<QList<std::uint32_t>> addresses =
-                walk.sender.addressesOf(target.hostText);
+                WakeHost::addressesOf(plan.sender, target.hostText, plan.stop);
             if (!addresses)
                 return true; // the sender went with the run
             QList<Datagram> own;
             QList<QByteArray> ownMacs;
-            append(own, ownMacs, *addresses, target, packet, reportedMacOf(walk, mac));
-            sendReported(walk, own, ownMacs);
+            append(own, ownMacs, *addresses, target, packet, reportedMacOf(plan, mac));
+            sendReported(plan, own, ownMacs);
         }
     } catch (...) {
         // The packets before the failing one go out before it is named.

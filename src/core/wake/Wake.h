@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WakeTarget.h"
+
 #include <QByteArray>
 #include <functional>
 
@@ -7,8 +9,6 @@ class MachineList;
 class MachineOptions;
 class UdpSender;
 struct Datagram;
-
-inline constexpr int kWakePort = 80;
 
 // Builds the packet for the MAC text (extra text after 12 digits ignored) and
 // sends it to the host text on UDP port 80.
@@ -23,19 +23,20 @@ using SentReport = std::function<void(const QByteArray& mac, const Datagram& dat
 // Packets built before the first of them goes out, in the walk below.
 inline constexpr int kWakeChunkSize = 32;
 
-// What a walk needs besides the list.
-struct WakeWalk
+// One wake besides the list: the socket, each machine's own targets and
+// options, the box's host, when to stop and whom to tell of each datagram.
+struct WakePlan
 {
     UdpSender& sender;
     const MachineOptions& options;
     HostTextSource boxHostText; // read afresh before each entry
-    StopRequest stop = {};
+    StopRequest stop = {};      // asked before each entry, and while a lookup waits
     SentReport sent = {};
 };
 
 // The packets of the MAC text to the machine's own target where an entry of
 // the list has that MAC part (in any case), else to the box's host on port 80.
-void sendMagicPacket(const WakeWalk& walk, const MachineList& list, const QByteArray& macText);
+void sendMagicPacket(const WakePlan& plan, const MachineList& list, const QByteArray& macText);
 
 // One packet per checked entry in list order, to the entry's target (one per
 // interface for "*"). The count and entries are read afresh before each
@@ -44,4 +45,4 @@ void sendMagicPacket(const WakeWalk& walk, const MachineList& list, const QByteA
 // dispatches events that may change the list. The first error ends the walk
 // once the packets before it went out; so does a stop request, asked before
 // each entry (then the result is false).
-bool wakeCheckedEntries(MachineList& list, const WakeWalk& walk);
+bool wakeTickedEntries(MachineList& list, const WakePlan& plan);

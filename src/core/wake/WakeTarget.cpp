@@ -1,10 +1,10 @@
 #include "WakeTarget.h"
 
-#include "SendError.h"
-#include "core/HexDigit.h"
-#include "core/language/LocalMessage.h"
-#include "core/list/MachineEntry.h"
-#include "core/list/MachineOptions.h"
+#include "core/i18n/LocalMessage.h"
+#include "core/machines/MachineEntry.h"
+#include "core/machines/MachineOptions.h"
+#include "core/net/SendError.h"
+#include "core/text/HexDigit.h"
 #include "core/text/ShownText.h"
 
 namespace {
@@ -107,8 +107,8 @@ WakeTarget wakeTargetOf(const MachineOptions& options, const MachineEntry& entry
     const QByteArray& macPart = entry.mac;
     WakeTarget target;
     target.hostText = boxHostText;
-    if (options.has(MachineOption::Host)) {
-        const QByteArray host = options.value(MachineOption::Host, macPart);
+    if (options.has(MachineOption::WakeHost)) {
+        const QByteArray host = options.value(MachineOption::WakeHost, macPart);
         if (!host.isEmpty())
             target.hostText = host;
     }

@@ -7,11 +7,14 @@
 class MachineOptions;
 struct MachineEntry;
 
+// Where a packet goes when nothing names another port.
+inline constexpr quint16 kWakePort = 80;
+
 // Where one machine's packets go, and the SecureOn password they carry.
 struct WakeTarget
 {
     QByteArray hostText;
-    quint16 port = 80;
+    quint16 port = kWakePort;
     QByteArray password; // none, 4 or 6 bytes
 };
 

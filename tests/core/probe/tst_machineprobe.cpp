@@ -4,9 +4,9 @@
 // On Linux the test gives up CAP_NET_RAW first: no probe may need it.
 #include "DescriptorLimit.h"
 #include "LoopbackNamespace.h"
+#include "core/net/InetAddr.h"
 #include "core/probe/MachineProbe.h"
 #include "core/probe/TcpKnock.h"
-#include "core/wake/InetAddr.h"
 
 #include <QSignalSpy>
 #include <QTest>

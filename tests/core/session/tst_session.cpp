@@ -5,10 +5,11 @@
 #include "LoopbackReceiver.h"
 #include "MountNamespace.h"
 #include "SettingsText.h"
-#include "core/list/MachineList.h"
-#include "core/session/CommandLine.h"
+#include "core/machines/MachineList.h"
+#include "core/net/SendError.h"
+#include "core/net/UdpSender.h"
+#include "core/session/BatchArguments.h"
 #include "core/session/Session.h"
-#include "core/wake/UdpSender.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,10 +86,10 @@ private Q_SLOTS:
         Session session;
         session.start(folder.executable(), {});
         QCOMPARE(session.settingsPath(), QFile::encodeName(folder.settingsPath()).toStdString());
-        QCOMPARE(session.lastState().hostText, QByteArray("127.0.0.1"));
-        QCOMPARE(session.lastState().macText, QByteArray("00AA"));
-        QCOMPARE(session.lastState().top, 7);
-        QCOMPARE(session.lastState().left, 9);
+        QCOMPARE(session.savedWindow().hostText, QByteArray("127.0.0.1"));
+        QCOMPARE(session.savedWindow().macText, QByteArray("00AA"));
+        QCOMPARE(session.savedWindow().top, 7);
+        QCOMPARE(session.savedWindow().left, 9);
         QCOMPARE(session.machines().entryCount(), 3);
         QCOMPARE(session.machines().countCheckedEntries(), 2);
         QVERIFY(!session.isEndRequested());
@@ -203,7 +204,7 @@ private Q_SLOTS:
         QVERIFY(m_receiver.take().isEmpty());
         QVERIFY(session.isInterrupted());
         QVERIFY(session.isEndRequested());
-        QVERIFY(!session.wakeCheckedEntries());
+        QVERIFY(!session.wakeTickedRounds());
         QVERIFY(m_receiver.take().isEmpty());
     }
 
@@ -215,7 +216,7 @@ private Q_SLOTS:
         Session session;
         session.start(folder.executable(), {});
         session.interrupt();
-        QVERIFY(!session.wakeCheckedEntries());
+        QVERIFY(!session.wakeTickedRounds());
         QVERIFY(m_receiver.take().isEmpty());
     }
 
@@ -310,8 +311,8 @@ private Q_SLOTS:
         }
         QVERIFY(Unmount(dir));
         QCOMPARE(message, QStringLiteral("Unable to write to ") +
-                              QDir::toNativeSeparators(folder.settingsPath()) + QStringLiteral(": ") +
-                              QString::fromLocal8Bit(std::strerror(EROFS)));
+                              QDir::toNativeSeparators(folder.settingsPath()) +
+                              QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(EROFS)));
         QCOMPARE(session.machines().entryCount(), 2);
         QCOMPARE(session.machines().entry(1).text(), QByteArray("003333333333=Three"));
         QCOMPARE(folder.settings(), before);

@@ -1,9 +1,9 @@
 #include "ByteFiles.h"
 #include "PermissionBound.h"
-#include "core/list/MachineEntry.h"
-#include "core/list/MachineList.h"
+#include "core/machines/MachineEntry.h"
+#include "core/machines/MachineList.h"
 #include "core/settings/Settings.h"
-#include "core/settings/SettingsReadError.h"
+#include "core/storage/FileReadError.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,7 +85,7 @@ public:
     void load(const QString& path) { load(pathOf(path)); }
     void load(const std::filesystem::path& path)
     {
-        const LastState last = loadSettings(path, list, [this] { eventPass(); });
+        const SavedWindow last = loadSettings(path, list, [this] { eventPass(); });
         top = last.top;
         left = last.left;
         host = last.hostText;
@@ -95,7 +95,7 @@ public:
     void save(const QString& path) { save(pathOf(path)); }
     void save(const std::filesystem::path& path)
     {
-        saveSettings(path, LastState{top, left, host, mac, name}, list, [this] { eventPass(); });
+        saveSettings(path, SavedWindow{top, left, host, mac, name}, list, [this] { eventPass(); });
     }
 
     void setEntries(const QList<QByteArray>& texts, const QList<bool>& checks = {})
@@ -259,12 +259,12 @@ void TestSettings::unreadableFile()
         }
         try {
             host.load(iniPath());
-        } catch (const SettingsReadError& e) {
+        } catch (const FileReadError& e) {
             loadError = e.what();
         }
         try {
             host.save(iniPath());
-        } catch (const SettingsReadError& e) {
+        } catch (const FileReadError& e) {
             saveError = QByteArray("a read error: ") + e.what();
         } catch (const std::runtime_error& e) {
             saveError = e.what();

@@ -30,8 +30,9 @@ private Q_SLOTS:
         // mark there. In Big5 (950) a trail byte may be '@' or '\\', and a
         // lead byte before a control is no character.
         if (GetACP() == 1252) {
-            QTest::newRow("an unassigned byte of the code page")
-                << QByteArray("a\x9D" "b\x9B") << QByteArray("a\\x9db\x9B");
+            QTest::newRow("an unassigned byte of the code page") << QByteArray("a\x9D"
+                                                                               "b\x9B")
+                                                                 << QByteArray("a\\x9db\x9B");
         } else if (GetACP() == 950) {
             QTest::newRow("Big5") << QByteArray("\xA4@\xB3\\\xA4\x1b[2J")
                                   << QByteArray("\xA4@\xB3\\\xA4\\x1b[2J");

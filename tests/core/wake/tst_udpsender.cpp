@@ -1,7 +1,9 @@
 #include "LoopbackNamespace.h"
 #include "LoopbackReceiver.h"
-#include "core/wake/UdpSender.h"
+#include "core/net/SendError.h"
+#include "core/net/UdpSender.h"
 #include "core/wake/Wake.h"
+#include "core/wake/WakeHost.h"
 
 #include <QHostAddress>
 #include <QTest>
@@ -140,7 +142,7 @@ void TestUdpSender::sendSeveral()
 
     UdpSender sender;
     const QList<QByteArray> packets = numberedPackets(count);
-    sender.send(host, 80, packets);
+    WakeHost::send(sender, host, 80, packets);
 
     const auto received = m_receiver.sentBefore(sender);
     QVERIFY(received);
@@ -176,7 +178,7 @@ void TestUdpSender::needsNoLookup()
 {
     QFETCH(QByteArray, host);
     QFETCH(bool, result);
-    QCOMPARE(UdpSender::needsNoLookup(host), result);
+    QCOMPARE(WakeHost::needsNoLookup(host), result);
 }
 
 void TestUdpSender::failure_data()
@@ -243,7 +245,7 @@ void TestUdpSender::refusedByTheNetwork()
             if (count == 0)
                 sendMagicPacket(sender, QByteArrayLiteral("127.0.0.1"), kMac);
             else
-                sender.send(QByteArrayLiteral("127.0.0.1"), 80, numberedPackets(count));
+                WakeHost::send(sender, QByteArrayLiteral("127.0.0.1"), 80, numberedPackets(count));
         } catch (const SendError& e) {
             message = e.what();
         }

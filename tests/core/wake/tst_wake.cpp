@@ -1,9 +1,9 @@
 #include "LoopbackNamespace.h"
 #include "LoopbackReceiver.h"
-#include "core/list/MachineEntry.h"
-#include "core/list/MachineList.h"
-#include "core/list/MachineOptions.h"
-#include "core/wake/UdpSender.h"
+#include "core/machines/MachineEntry.h"
+#include "core/machines/MachineList.h"
+#include "core/machines/MachineOptions.h"
+#include "core/net/UdpSender.h"
 #include "core/wake/Wake.h"
 
 #include <QHostAddress>
@@ -113,7 +113,7 @@ void TestWake::hostTextReadPerEntry()
     QByteArray host = QByteArrayLiteral("localhost");
     int reads = 0;
     QList<Send> sends;
-    WakeWalk walk{sender, m_noOptions, [&] {
+    WakePlan walk{sender, m_noOptions, [&] {
                       ++reads;
                       return host;
                   }};
@@ -121,7 +121,7 @@ void TestWake::hostTextReadPerEntry()
         sends.append({datagram.host, mac});
         host = QByteArrayLiteral("127.0.0.1");
     };
-    QVERIFY(wakeCheckedEntries(list, walk));
+    QVERIFY(wakeTickedEntries(list, walk));
     const QList<Send> expected{{"localhost", "00000000000A"},
                                {"127.0.0.1", "00000000000C"},
                                {"127.0.0.1", "00000000000D"}};
@@ -153,7 +153,7 @@ void TestWake::listShrinksDuringWalk()
     fill(list, {"+00000000000A", "+00000000000B", "+00000000000C", "+00000000000D"});
     UdpSender sender;
     QList<Send> sends;
-    WakeWalk walk{sender, m_noOptions, [] { return QByteArrayLiteral("localhost"); }};
+    WakePlan walk{sender, m_noOptions, [] { return QByteArrayLiteral("localhost"); }};
     walk.sent = [&](const QByteArray& mac, const Datagram& datagram) {
         sends.append({datagram.host, mac});
         if (removeFrom == -2)
@@ -161,7 +161,7 @@ void TestWake::listShrinksDuringWalk()
         else if (list.entryCount() > 0)
             list.removeEntry(removeFrom == -1 ? list.entryCount() - 1 : removeFrom);
     };
-    QVERIFY(wakeCheckedEntries(list, walk));
+    QVERIFY(wakeTickedEntries(list, walk));
     QCOMPARE(sentMacs(sends), sent);
 }
 
@@ -214,7 +214,7 @@ void TestWake::realSends()
     UdpSender sender;
     QByteArray thrown;
     try {
-        wakeCheckedEntries(list, WakeWalk{sender, m_noOptions, [&] { return host; }});
+        wakeTickedEntries(list, WakePlan{sender, m_noOptions, [&] { return host; }});
     } catch (const std::exception& e) {
         thrown = e.what();
     }
@@ -268,8 +268,8 @@ void TestWake::inChunks()
     bool whole = false;
     try {
         whole =
-            wakeCheckedEntries(list, WakeWalk{sender, m_noOptions,
-                                              [] { return QByteArrayLiteral("127.0.0.1"); }, stop});
+            wakeTickedEntries(list, WakePlan{sender, m_noOptions,
+                                             [] { return QByteArrayLiteral("127.0.0.1"); }, stop});
     } catch (const std::exception& e) {
         thrown = e.what();
     }
@@ -355,7 +355,7 @@ void TestWake::ownTargets()
     }
     fill(list, entries);
     MachineOptions own;
-    const QHash<QByteArray, MachineOption> names{{"Host", MachineOption::Host},
+    const QHash<QByteArray, MachineOption> names{{"Host", MachineOption::WakeHost},
                                                  {"Port", MachineOption::Port},
                                                  {"Password", MachineOption::Password}};
     for (const QByteArray& option : options) {
@@ -366,7 +366,7 @@ void TestWake::ownTargets()
     // Only the first few entries are wanted: the rest go to port 80 unless named.
     UdpSender sender;
     QList<Send> reported;
-    WakeWalk walk{sender, own, [] { return QByteArrayLiteral("127.0.0.1"); }};
+    WakePlan walk{sender, own, [] { return QByteArrayLiteral("127.0.0.1"); }};
     walk.sent = [&](const QByteArray& mac, const Datagram& datagram) {
         reported.append({QHostAddress(datagram.address).toString().toLatin1() + ':' +
                              QByteArray::number(datagram.port),
@@ -374,7 +374,7 @@ void TestWake::ownTargets()
     };
     QByteArray thrown;
     try {
-        wakeCheckedEntries(list, walk);
+        wakeTickedEntries(list, walk);
     } catch (const std::exception& e) {
         thrown = e.what();
     }

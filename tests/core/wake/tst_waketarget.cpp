@@ -1,4 +1,5 @@
-#include "core/wake/HostText.h"
+#include "core/net/HostName.h"
+#include "core/wake/WakeHost.h"
 #include "core/wake/WakeTarget.h"
 
 #include <QTest>
@@ -120,8 +121,8 @@ void TestWakeTarget::hostText()
     QFETCH(QByteArray, text);
     QFETCH(bool, wake);
     QFETCH(bool, machine);
-    QCOMPARE(isWakeHostText(text), wake);
-    QCOMPARE(isMachineAddressText(text), machine);
+    QCOMPARE(WakeHost::isValid(text), wake);
+    QCOMPARE(isHostText(text), machine);
 }
 
 QTEST_GUILESS_MAIN(TestWakeTarget)

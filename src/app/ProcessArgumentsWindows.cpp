@@ -1,0 +1,20 @@
+#include "ProcessArguments.h"
+
+#include <QString>
+
+#include <windows.h>
+
+QList<QByteArray> userArguments(int argc, char** argv)
+{
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    QList<QByteArray> arguments = cutCommandLine(QByteArray(GetCommandLineA()));
+    if (!arguments.isEmpty())
+        arguments.removeFirst();
+    return arguments;
+}
+
+std::filesystem::path pathOfArgument(const QByteArray& argument)
+{
+    return std::filesystem::path(QString::fromLocal8Bit(argument).toStdWString());
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The program's lines on standard error: "<application title>: <text>".
+// A line that cannot be written (standard error closed, a pipe whose reader
+// has gone) is dropped; the run goes on.
+void writeConsoleLine(const QString& text);
+
+// One line of the program's own output on standard output, dropped as above
+// when it cannot be written; the answer is then the system's reason, and a
+// null text when the line was written.
+QString writeOutputLine(const QByteArray& line);
+
+// The run's application title (ApplicationTitle.h gives the rule), kept as
+// Qt's application name, so that every layer reads the same one.
+void setApplicationTitle(const QString& title);
+QString applicationTitle();

@@ -1,0 +1,74 @@
+#include "MacText.h"
+
+#include "core/i18n/LocalMessage.h"
+#include "core/text/HexDigit.h"
+#include "core/text/ShownText.h"
+
+#include <QString>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+constexpr int kMacTextLength = 12;
+
+// A text from a hand-edited file may be long or hold control bytes: show its
+// start, as a report shows it.
+std::string quotedForMessage(const QByteArray& text)
+{
+    // Built in place: GCC 12 warns of an overlap that cannot happen in "\"" + text.
+    std::string quoted(1, '"');
+    quoted += shownText(QString::fromLocal8Bit(text)).toLocal8Bit().toStdString();
+    quoted += '"';
+    return quoted;
+}
+
+} // namespace
+
+MacTextCheck checkMacText(const QByteArray& text)
+{
+    if (text.size() != kMacTextLength)
+        return MacTextCheck::WrongLength;
+    for (char c : text) {
+        if (hexDigitValue(c) < 0)
+            return MacTextCheck::NotHexDigits;
+    }
+    return MacTextCheck::Valid;
+}
+
+std::optional<MacBytes> parseMacBytes(QByteArrayView text)
+{
+    if (text.size() < kMacTextLength)
+        return std::nullopt;
+    MacBytes mac{};
+    for (int k = 0; k < 6; ++k) {
+        const int high = hexDigitValue(text.at(2 * k));
+        const int low = hexDigitValue(text.at(2 * k + 1));
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        mac[k] = static_cast<std::uint8_t>(high * 16 + low);
+    }
+    return mac;
+}
+
+MacBytes macBytesOf(const QByteArray& text)
+{
+    const std::optional<MacBytes> mac = parseMacBytes(text);
+    if (!mac)
+        throw invalidMacAddress(text);
+    return *mac;
+}
+
+std::invalid_argument invalidMacAddress(const QByteArray& text)
+{
+    return std::invalid_argument(
+        localMessage("MacText", QT_TRANSLATE_NOOP("MacText", "Invalid MAC address %1"),
+                     {QByteArray::fromStdString(quotedForMessage(text))}));
+}
+
+QByteArray macTextOf(const MacBytes& mac)
+{
+    return QByteArray(reinterpret_cast<const char*>(mac.data()), qsizetype(mac.size()))
+        .toHex()
+        .toUpper();
+}
