@@ -166,6 +166,14 @@ Arvale.exe {[0123456789AA] [..]} [/WAKEUP] [/EXIT]
         <source>invalid IP address &quot;%1&quot; (an address or a host name)</source>
         <translation>invalid IP address &quot;%1&quot; (an address or a host name)</translation>
     </message>
+    <message>
+        <source>not a lease (expiry, MAC, IP address, name and client id)</source>
+        <translation>not a lease (expiry, MAC, IP address, name and client id)</translation>
+    </message>
+    <message>
+        <source>the declaration has no closing brace</source>
+        <translation>the declaration has no closing brace</translation>
+    </message>
 </context>
 <context>
     <name>ListFileActions</name>
@@ -264,6 +272,14 @@ Arvale.exe {[0123456789AA] [..]} [/WAKEUP] [/EXIT]
     <message>
         <source>invalid IP address &quot;%1&quot; (an address or a host name)</source>
         <translation>IP位址錯誤「%1」（應為位址或主機名稱）</translation>
+    </message>
+    <message>
+        <source>not a lease (expiry, MAC, IP address, name and client id)</source>
+        <translation>不是租約資料行（應為到期時間、MAC、IP位址、名稱與用戶端識別碼）</translation>
+    </message>
+    <message>
+        <source>the declaration has no closing brace</source>
+        <translation>宣告缺少結尾的「}」</translation>
     </message>
 </context>
 <context>
