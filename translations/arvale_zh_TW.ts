@@ -222,10 +222,6 @@ Arvale.exe {[0123456789AA] [..]} [/WAKEUP] [/EXIT]
         <translation>匯入清單</translation>
     </message>
     <message>
-        <source>Lists (*.csv *.txt ethers);;All files (*)</source>
-        <translation>清單檔案 (*.csv *.txt ethers);;所有檔案 (*)</translation>
-    </message>
-    <message>
         <source>%1 added, %2 skipped (already in the list), %3 not valid.</source>
         <translation>已新增 %1 台電腦，略過 %2 台已在清單中的電腦，%3 行資料無效。</translation>
     </message>
@@ -281,6 +277,10 @@ Arvale.exe {[0123456789AA] [..]} [/WAKEUP] [/EXIT]
         <source>the declaration has no closing brace</source>
         <translation>宣告缺少結尾的「}」</translation>
     </message>
+    <message>
+        <source>Lists (*.csv *.txt *.leases *.conf ethers);;All files (*)</source>
+        <translation>清單檔案 (*.csv *.txt *.leases *.conf ethers);;所有檔案 (*)</translation>
+    </message>
 </context>
 <context>
     <name>ListFiles</name>
@@ -291,6 +291,26 @@ Arvale.exe {[0123456789AA] [..]} [/WAKEUP] [/EXIT]
     <message>
         <source>that is the program itself</source>
         <translation>that is the program itself</translation>
+    </message>
+    <message>
+        <source>%1 is not a list Arvale reads: %2</source>
+        <translation>%1 is not a list Arvale reads: %2</translation>
+    </message>
+    <message>
+        <source>the first line has no MAC column</source>
+        <translation>the first line has no MAC column</translation>
+    </message>
+    <message>
+        <source>the first line, &quot;%1&quot;, has no MAC address</source>
+        <translation>the first line, &quot;%1&quot;, has no MAC address</translation>
+    </message>
+    <message>
+        <source>it is in UTF-16, not UTF-8</source>
+        <translation>it is in UTF-16, not UTF-8</translation>
+    </message>
+    <message>
+        <source>it is in UTF-32, not UTF-8</source>
+        <translation>it is in UTF-32, not UTF-8</translation>
     </message>
 </context>
 <context>
