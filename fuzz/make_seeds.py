@@ -105,6 +105,54 @@ LIST = {
     "empty": b"",
 }
 
+# The lists of other tools and servers, and files that are none; their forms'
+# bytes come from a generator of their own, so that the seeds above stay.
+OTHER_LISTS = {
+    "csv-semicolons-spreadsheet": b"\xef\xbb\xbfName;MAC-Adresse;IP-Adresse\r\n"
+                                  b"Lab, 2;00-E0-AB-12-34-56;127.0.0.2\r\n"
+                                  b"\"Spare; old\";A0B1C2D3E4F5;\r\n",
+    "csv-tabs": b"Host name\tHardware_Address\tIPv4\tNote\r\n"
+                b"lab pc\t00-E0-AB-12-34-56\t127.0.0.2\t\"a\tb\"\r\n\tA0B1C2D3E4F5\t\t\r\n",
+    "csv-header-names": b"Name,MAC Address,IP\nlab-pc,00:e0:ab:12:34:56,127.0.0.2\n"
+                        b"Computer,Physical Address,IPv4\nx,00:e0:ab,127.0.0.3\n",
+    "kea-leases": b"address,hwaddr,client_id,valid_lifetime,expire,subnet_id,fqdn_fwd,fqdn_rev,"
+                  b"hostname,state,user_context,pool_id\n"
+                  b"127.0.0.2,00:e0:ab:12:34:56,01:00:e0:ab:12:34:56,3600,1798797600,1,0,0,"
+                  b"lab-pc,0,,0\n127.0.0.3,,01:02:03:04:05:06,3600,1798797600,1,0,0,,1,,0\n",
+    "windows-dhcp-export": b"#TYPE Microsoft.Management.Infrastructure.CimInstance#root/"
+                           b"Microsoft/Windows/DHCP/DhcpServerv4Lease\r\n"
+                           b"\"IPAddress\",\"ScopeId\",\"AddressState\",\"ClientId\",\"HostName\"\r\n"
+                           b"\"127.0.0.2\",\"127.0.0.0\",\"Active\",\"00-e0-ab-12-34-56\","
+                           b"\"lab-pc.lab.example\"\r\n",
+    "dnsmasq-leases": b"duid 00:01:00:01:2c:1f:aa:bb:02:00:00:00:00:01\n"
+                      b"1798797600 00:e0:ab:12:34:56 127.0.0.2 lab-pc 01:00:e0:ab:12:34:56\n"
+                      b"1798797700 a0:b1:c2:d3:e4:f5 127.0.0.3 * *\n"
+                      b"1798797900 305419896 fd00::5 v6host 00:01:00:01:2c:1f:aa:bb\n"
+                      b"1798798000 zz:00:00:00:00:01 127.0.0.6 bad *\n1798798000 x\n",
+    "dhcpd-leases": b"# The format of this file is documented in the dhcpd.leases(5) manual page.\n"
+                    b"authoring-byte-order little-endian;\n"
+                    b"server-duid \"\\000\\001\\000\\001*\\241;{\\\"\";\n\n"
+                    b"lease 127.0.0.2 {\n  starts 5 2027/01/01 10:00:00;\n"
+                    b"  binding state active;\n  hardware ethernet 00:e0:ab:12:34:56;\n"
+                    b"  uid \"\\001\\000\\340\\253\\0224V\";\n  client-hostname \"lab-pc\";\n"
+                    b"  on expiry { set x = \"}\"; }\n}\n"
+                    b"lease 127.0.0.3 {\n  binding state free;\n}\n"
+                    b"lease 127.0.0.4 { hardware ethernet 0:e0:ab:12:34; } lease 127.0.0.5 {\n",
+    "dhcpd-conf-hosts": b"option domain-name \"lab.example\";\n"
+                        b"subnet 127.0.0.0 netmask 255.0.0.0 {\n  range 127.0.0.100 127.0.0.200;\n"
+                        b"  host lab-pc {\n    hardware ethernet 00:E0:AB:12:34:56;\n"
+                        b"    fixed-address 127.0.0.2;\n  }\n}\n"
+                        b"group {\n  host \"printer 2\" { hardware ethernet a0:b1:c2:d3:e4:f5; "
+                        b"fixed-address 127.0.0.3, 127.0.0.4; }\n"
+                        b"  host nomac { fixed-address 127.0.0.5; }\n}\n",
+    "ethers-addresses": b"08:00:20:01:02:03 127.0.0.7\n00E0AB123456 lab-pc\n"
+                        b"08:00:20:01:02:04 010.0.0.1\n",
+    "no-mac-address": b"machines\n00E0AB123456 lab\n",
+    "utf16-bom": "MAC,Name\r\n00E0AB123456,lab\r\n".encode("utf-16"),
+    "utf16-be-no-bom": "MAC,Name\n".encode("utf-16-be"),
+    "utf32-bom": "MAC,Name\n".encode("utf-32"),
+}
+
 SYNC = b"\xff" * 6
 MAC = bytes.fromhex("00E04C0A1B2C")
 PACKET = SYNC + MAC * 16
@@ -180,6 +228,10 @@ def main():
     for i in range(6):
         description = bytes(rng.randrange(256) for _ in range(400))
         (ROOT / "neighbourtable" / ("dump-described-%d" % i)).write_bytes(b"\x01" + description)
+    lists = random.Random(20270102)
+    for name, text in sorted(OTHER_LISTS.items()):
+        forms = bytes(lists.randrange(256) for _ in range(12))
+        (ROOT / "machinelistfile" / name).write_bytes(text + forms)
 
 
 if __name__ == "__main__":

@@ -166,6 +166,14 @@ Arvale.exe {[0123456789AA] [..]} [/WAKEUP] [/EXIT]
         <source>invalid IP address &quot;%1&quot; (an address or a host name)</source>
         <translation>invalid IP address &quot;%1&quot; (an address or a host name)</translation>
     </message>
+    <message>
+        <source>not a lease (expiry, MAC, IP address, name and client id)</source>
+        <translation>not a lease (expiry, MAC, IP address, name and client id)</translation>
+    </message>
+    <message>
+        <source>the declaration has no closing brace</source>
+        <translation>the declaration has no closing brace</translation>
+    </message>
 </context>
 <context>
     <name>ListFileActions</name>
@@ -212,10 +220,6 @@ Arvale.exe {[0123456789AA] [..]} [/WAKEUP] [/EXIT]
     <message>
         <source>Import list</source>
         <translation>匯入清單</translation>
-    </message>
-    <message>
-        <source>Lists (*.csv *.txt ethers);;All files (*)</source>
-        <translation>清單檔案 (*.csv *.txt ethers);;所有檔案 (*)</translation>
     </message>
     <message>
         <source>%1 added, %2 skipped (already in the list), %3 not valid.</source>
@@ -265,6 +269,18 @@ Arvale.exe {[0123456789AA] [..]} [/WAKEUP] [/EXIT]
         <source>invalid IP address &quot;%1&quot; (an address or a host name)</source>
         <translation>IP位址錯誤「%1」（應為位址或主機名稱）</translation>
     </message>
+    <message>
+        <source>not a lease (expiry, MAC, IP address, name and client id)</source>
+        <translation>不是租約資料行（應為到期時間、MAC、IP位址、名稱與用戶端識別碼）</translation>
+    </message>
+    <message>
+        <source>the declaration has no closing brace</source>
+        <translation>宣告缺少結尾的「}」</translation>
+    </message>
+    <message>
+        <source>Lists (*.csv *.txt *.leases *.conf ethers);;All files (*)</source>
+        <translation>清單檔案 (*.csv *.txt *.leases *.conf ethers);;所有檔案 (*)</translation>
+    </message>
 </context>
 <context>
     <name>ListFiles</name>
@@ -275,6 +291,26 @@ Arvale.exe {[0123456789AA] [..]} [/WAKEUP] [/EXIT]
     <message>
         <source>that is the program itself</source>
         <translation>that is the program itself</translation>
+    </message>
+    <message>
+        <source>%1 is not a list Arvale reads: %2</source>
+        <translation>%1 is not a list Arvale reads: %2</translation>
+    </message>
+    <message>
+        <source>the first line has no MAC column</source>
+        <translation>the first line has no MAC column</translation>
+    </message>
+    <message>
+        <source>the first line, &quot;%1&quot;, has no MAC address</source>
+        <translation>the first line, &quot;%1&quot;, has no MAC address</translation>
+    </message>
+    <message>
+        <source>it is in UTF-16, not UTF-8</source>
+        <translation>it is in UTF-16, not UTF-8</translation>
+    </message>
+    <message>
+        <source>it is in UTF-32, not UTF-8</source>
+        <translation>it is in UTF-32, not UTF-8</translation>
     </message>
 </context>
 <context>

@@ -29,25 +29,33 @@ QString problemText(const Problem& problem, bool fromList)
     return faultText(problem, fromList, FaultWords::CommandLine);
 }
 
-// Standard output, as --help writes it; false when it could not be written.
-bool print(const QString& text)
+// Standard output, as --help writes it, or standard error; false when it
+// could not be written.
+bool print(const QString& text, std::FILE* stream = stdout)
 {
     const QByteArray bytes = text.toLocal8Bit();
     const auto size = size_t(bytes.size());
-    const bool written = std::fwrite(bytes.constData(), 1, size, stdout) == size;
-    return std::fflush(stdout) == 0 && written;
+    const bool written = std::fwrite(bytes.constData(), 1, size, stream) == size;
+    return std::fflush(stream) == 0 && written;
 }
 
-QString importReport(const MachineListTransfer::ImportResult& result, bool withLines)
+// The lines an import did not take: a script keeps them apart from the summary.
+QString importProblems(const MachineListTransfer::ImportResult& result, bool withLines)
+{
+    QString lines;
+    for (const Problem& problem : result.problems) {
+        lines += withLines ? QCoreApplication::translate("ListCommand", "line %1: %2\n")
+                                 .arg(problem.line)
+                                 .arg(problemText(problem, false))
+                           : problemText(problem, false) + QLatin1Char('\n');
+    }
+    return lines;
+}
+
+QString importSummary(const MachineListTransfer::ImportResult& result, bool withLines)
 {
     const std::vector<Problem>& problems = result.problems;
     QString report;
-    for (const Problem& problem : problems) {
-        report += withLines ? QCoreApplication::translate("ListCommand", "line %1: %2\n")
-                                  .arg(problem.line)
-                                  .arg(problemText(problem, false))
-                            : problemText(problem, false) + QLatin1Char('\n');
-    }
     if (withLines)
         report += QCoreApplication::translate(
                       "ListCommand", "%1 added, %2 skipped (already in the list), %3 not valid\n")
@@ -86,27 +94,37 @@ int ListCommand::run(char* programName) const
         setTitleOfProgram(executable, programName);
         Session session;
         session.start(executable, {});
+        QString problems;
         QString report;
         switch (m_kind) {
-        case Kind::Import:
-            report =
-                importReport(ListFiles::importFile(session, pathOfArgument(m_file), false), true);
+        case Kind::Import: {
+            const MachineListTransfer::ImportResult result =
+                ListFiles::importFile(session, pathOfArgument(m_file), kNameWaitMs, false);
+            problems = importProblems(result, true);
+            report = importSummary(result, true);
             break;
-        case Kind::ImportNeighbours:
-            report = importReport(ListFiles::importNeighbours(session, kNameWaitMs, false), false);
+        }
+        case Kind::ImportNeighbours: {
+            const MachineListTransfer::ImportResult result =
+                ListFiles::importNeighbours(session, kNameWaitMs, false);
+            problems = importProblems(result, false);
+            report = importSummary(result, false);
             break;
+        }
         case Kind::Export: {
             const MachineListTransfer::ExportResult result =
                 ListFiles::exportFile(session, pathOfArgument(m_file));
             for (const Problem& problem : result.problems)
-                report += QCoreApplication::translate("ListCommand", "entry %1 left out: %2\n")
-                              .arg(problem.line)
-                              .arg(problemText(problem, true));
+                problems += QCoreApplication::translate("ListCommand", "entry %1 left out: %2\n")
+                                .arg(problem.line)
+                                .arg(problemText(problem, true));
             report +=
                 QCoreApplication::translate("ListCommand", "%1 exported\n").arg(result.exported);
             break;
         }
         }
+        // A line standard error cannot take is dropped, as every line there is.
+        print(problems, stderr);
         if (!print(report))
             status = 1;
     } catch (const std::exception& e) {

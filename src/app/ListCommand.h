@@ -9,8 +9,9 @@
 // "--import FILE", "--import-neighbours" and "--export FILE". None opens a
 // window. An import appends to the list and, when it added anything, saves
 // the settings file by the usual save (lock, atomic replace); an export
-// writes FILE alone. The report goes to standard output, an error to standard
-// error as every error of the program; the status is 0, or 1 on an error.
+// writes FILE alone. The lines it did not take go to standard error, the
+// summary to standard output, an error to standard error as every error of
+// the program; the status is 0, or 1 on an error.
 class ListCommand
 {
 public:

@@ -23,6 +23,9 @@ using Problem = MachineListFile::Problem;
 // A box stays readable: the first lines, and how many more there are.
 constexpr int kShownProblems = 10;
 
+// A name server that does not answer holds an import no longer than this.
+constexpr int kNameWaitMs = 1000;
+
 QQueue<QString>& nextFileNames()
 {
     static QQueue<QString> names;
@@ -88,13 +91,14 @@ void ListFileActions::importList()
     const std::optional<QString> queued = queuedFileName();
     const QString fileName =
         queued ? *queued
-               : QFileDialog::getOpenFileName(m_window, tr("Import list"), QString(),
-                                              tr("Lists (*.csv *.txt ethers);;All files (*)"));
+               : QFileDialog::getOpenFileName(
+                     m_window, tr("Import list"), QString(),
+                     tr("Lists (*.csv *.txt *.leases *.conf ethers);;All files (*)"));
     if (fileName.isEmpty())
         return;
     guarded([&] {
         const MachineListTransfer::ImportResult result =
-            ListFiles::importFile(m_session, pathOf(fileName), true);
+            ListFiles::importFile(m_session, pathOf(fileName), kNameWaitMs, true);
         QString text = (result.problems.empty()
                             ? tr("%1 added, %2 skipped (already in the list), %3 not valid.")
                             : tr("%1 added, %2 skipped (already in the list), %3 not valid:"))

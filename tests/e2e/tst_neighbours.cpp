@@ -1,5 +1,6 @@
 // "--import-neighbours" with the real executable and the kernel's own table:
-// entries made with `ip neigh` on a veth pair inside the test's namespace.
+// entries made with `ip neigh` on a veth pair inside the test's namespace;
+// and the names of an ethers file's addresses, found the same way.
 // The hosts file names one address; the name server never answers, so the
 // other names wait only as long as the program allows before the address
 // stands for itself.
@@ -130,6 +131,47 @@ private Q_SLOTS:
         QCOMPARE(addresses,
                  (QList<QByteArray>{"020000000002=10.250.0.2", "020000000003=10.250.0.3"}));
         QVERIFY(result.datagrams.isEmpty());
+        bool asked = false;
+        while (silent.hasPendingDatagrams())
+            asked = silent.receiveDatagram().data().contains(kWireName) || asked;
+        QVERIFY2(asked, "the name server was never asked");
+    }
+
+    // An ethers line whose second field is an address: the machine is named
+    // by its reverse lookup, or by the address when none answers in time.
+    void ethersAddressesNamedAsNeighbours()
+    {
+        QUdpSocket silent;
+        QVERIFY(silent.bind(QHostAddress(QStringLiteral("127.0.0.3")), 53));
+        ArvaleRun arvale;
+        arvale.writeSettings(loopbackSettings());
+        const QString path = arvale.folder() + QStringLiteral("/ethers");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write("02:00:00:00:00:02 10.250.0.2\n"
+                           "02:00:00:00:00:03 10.250.0.3\n"
+                           "02:00:00:00:00:04 lab-printer\n") > 0);
+        file.close();
+
+        const auto result =
+            arvale.run({"--import", QFile::encodeName(path)}, ArvaleRun::Display::None);
+        QVERIFY2(result.finished, "the run waited for the name server");
+        QCOMPARE(result.standardError, QByteArray());
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.standardOutput,
+                 QByteArray("3 added, 0 skipped (already in the list), 0 not valid\n"));
+        const QByteArray listed = loopbackSettings(
+            {"020000000002=alpha.lab", "020000000003=10.250.0.3", "020000000004=lab-printer"},
+            {"020000000002=0", "020000000003=0", "020000000004=0"},
+            "Top=-1\r\nLeft=-1\r\nName=\r\nMac=\r\n");
+        const QByteArray saved = arvale.readSettings();
+        QVERIFY2(saved.startsWith(listed + "[IpList]\r\n"), saved.constData());
+        QList<QByteArray> addresses = saved.mid(listed.size() + 10).trimmed().split('\n');
+        for (QByteArray& line : addresses)
+            line = line.trimmed();
+        std::sort(addresses.begin(), addresses.end());
+        QCOMPARE(addresses,
+                 (QList<QByteArray>{"020000000002=10.250.0.2", "020000000003=10.250.0.3"}));
         bool asked = false;
         while (silent.hasPendingDatagrams())
             asked = silent.receiveDatagram().data().contains(kWireName) || asked;

@@ -121,6 +121,20 @@ private Q_SLOTS:
             << QStringLiteral("已新增 0 台電腦，略過 0 台已在清單中的電腦，1 行資料無效：\n"
                               "第 2 行：連接埠錯誤「nine」（應為 1 到 65535）")
             << Bytes{"001A2B3C4D5E=Server ticked"};
+        // Told apart by its content, as the command line's import tells it.
+        QTest::newRow("dnsmasq leases")
+            << QByteArray("1798797600 00:e0:ab:12:34:56 10.250.0.2 lab-pc *\n"
+                          "1798797700 00:1a:2b:3c:4d:5e 10.250.0.3 * *\n"
+                          "1798797800 0:e0:ab 10.250.0.4 short *\n")
+            << QStringLiteral("已新增 1 台電腦，略過 1 台已在清單中的電腦，1 行資料無效：\n"
+                              "第 3 行：MAC位址錯誤「0:e0:ab」")
+            << Bytes{"001A2B3C4D5E=Server ticked", "00E0AB123456=lab-pc"};
+        QTest::newRow("dhcpd.conf host declarations")
+            << QByteArray("host lab-pc {\n  hardware ethernet 00:e0:ab:12:34:56;\n}\n"
+                          "host spare { fixed-address 10.250.0.5; }\n")
+            << QStringLiteral("已新增 1 台電腦，略過 0 台已在清單中的電腦，1 行資料無效：\n"
+                              "第 4 行：沒有MAC位址")
+            << Bytes{"001A2B3C4D5E=Server ticked", "00E0AB123456=lab-pc"};
         QTest::newRow("ethers") << QByteArray("# lab\n08:00:20:01:02:03 alpha\n")
                                 << QStringLiteral(
                                        "已新增 1 台電腦，略過 0 台已在清單中的電腦，0 行資料無效。")
@@ -160,7 +174,8 @@ private Q_SLOTS:
         MenuWithItems menu(window);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("ethers"));
-        QByteArray file;
+        // The first line makes it an ethers file; the rest are bad.
+        QByteArray file = "08:00:20:01:02:03 alpha\n";
         for (int i = 0; i < 13; ++i)
             file += "bad" + QByteArray::number(i) + " name\n";
         QVERIFY(writeFile(path, file));
@@ -169,9 +184,41 @@ private Q_SLOTS:
         menu.item("miImport")->trigger();
         const QStringList lines = shown(Kind::Message).value(0).split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), 12);
-        QCOMPARE(lines.at(1), QStringLiteral("第 1 行：MAC位址錯誤「bad0」"));
-        QCOMPARE(lines.at(10), QStringLiteral("第 10 行：MAC位址錯誤「bad9」"));
+        QCOMPARE(lines.at(1), QStringLiteral("第 2 行：MAC位址錯誤「bad0」"));
+        QCOMPARE(lines.at(10), QStringLiteral("第 11 行：MAC位址錯誤「bad9」"));
         QCOMPARE(lines.at(11), QStringLiteral("……另有 3 項"));
+    }
+
+    // A file of no kind the import knows: an error box that says what was
+    // seen, as the command line's line, and the list as it was.
+    void notAList_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no MAC column") << QByteArray("Address;Name\r\n001A2B3C4D5E;x\r\n")
+                                       << QStringLiteral("the first line has no MAC column");
+        QTest::newRow("UTF-16") << QByteArray("\xFF\xFEM\0A\0C\0\n\0", 10)
+                                << QStringLiteral("it is in UTF-16, not UTF-8");
+    }
+
+    void notAList()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, reason);
+        MainWindowFixture window(kSettings);
+        MenuWithItems menu(window);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("list.csv"));
+        QVERIFY(writeFile(path, file));
+
+        ListFileActions::setNextFileName(path);
+        menu.item("miImport")->trigger();
+        QCOMPARE(shown(Kind::Message), QStringList());
+        QCOMPARE(shown(Kind::Error), QStringList{QDir::toNativeSeparators(path) +
+                                                 QStringLiteral(" is not a list Arvale reads: ") +
+                                                 reason + QLatin1Char('.')});
+        QCOMPARE(entries(window.machines()), Bytes{"001A2B3C4D5E=Server ticked"});
+        QCOMPARE(window.readSettings(), kSettings);
     }
 
     void cancelledOrUnreadable()

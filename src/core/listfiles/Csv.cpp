@@ -33,7 +33,7 @@ bool CsvReader::next(CsvRow& row)
             endLine();
             return true;
         }
-        if (m_pos < m_bytes.size() && m_bytes.at(m_pos) == ',') {
+        if (m_pos < m_bytes.size() && m_bytes.at(m_pos) == m_separator) {
             ++m_pos;
             continue;
         }
@@ -45,11 +45,12 @@ bool CsvReader::next(CsvRow& row)
 QByteArray CsvReader::readField(bool& badQuotes)
 {
     qsizetype start = m_pos;
-    while (start < m_bytes.size() && isBlank(m_bytes.at(start)))
+    while (start < m_bytes.size() && isPad(m_bytes.at(start)))
         ++start;
     if (start >= m_bytes.size() || m_bytes.at(start) != '"') {
         qsizetype end = m_pos;
-        while (end < m_bytes.size() && m_bytes.at(end) != ',' && !isLineEnd(m_bytes.at(end)))
+        while (end < m_bytes.size() && m_bytes.at(end) != m_separator &&
+               !isLineEnd(m_bytes.at(end)))
             ++end;
         const QByteArrayView field = m_bytes.sliced(m_pos, end - m_pos);
         m_pos = end;
@@ -76,9 +77,9 @@ QByteArray CsvReader::readField(bool& badQuotes)
         }
         break;
     }
-    while (m_pos < m_bytes.size() && isBlank(m_bytes.at(m_pos)))
+    while (m_pos < m_bytes.size() && isPad(m_bytes.at(m_pos)))
         ++m_pos;
-    if (m_pos < m_bytes.size() && m_bytes.at(m_pos) != ',' && !isLineEnd(m_bytes.at(m_pos)))
+    if (m_pos < m_bytes.size() && m_bytes.at(m_pos) != m_separator && !isLineEnd(m_bytes.at(m_pos)))
         badQuotes = true;
     return trimmedBlanks(field).toByteArray();
 }

@@ -5,9 +5,10 @@
 
 #include <vector>
 
-// CSV as RFC 4180 has it, with no idea of columns: fields apart at commas, a
-// field in double quotes may hold commas, line breaks and doubled quotes;
-// lines end in CR LF, LF or CR. Blanks around a field are cut.
+// CSV as RFC 4180 has it, with no idea of columns: fields apart at commas (or
+// the separator a file uses instead), a field in double quotes may hold
+// separators, line breaks and doubled quotes; lines end in CR LF, LF or CR.
+// Blanks around a field are cut; a tab that separates is no blank.
 
 struct CsvRow
 {
@@ -23,12 +24,15 @@ class CsvReader
 {
 public:
     // firstLine: the number of the line the bytes start on.
-    CsvReader(QByteArrayView bytes, int firstLine) : m_bytes(bytes), m_line(firstLine) {}
+    CsvReader(QByteArrayView bytes, int firstLine, char separator = ',')
+        : m_bytes(bytes), m_line(firstLine), m_separator(separator)
+    {}
 
     // The next row, false at the end of the bytes.
     bool next(CsvRow& row);
 
 private:
+    bool isPad(char c) const { return c == ' ' || (c == '\t' && m_separator != '\t'); }
     QByteArray readField(bool& badQuotes);
     void countLines(QByteArrayView text);
     void skipToLineEnd();
@@ -37,6 +41,7 @@ private:
     QByteArrayView m_bytes;
     qsizetype m_pos = 0;
     int m_line;
+    char m_separator;
 };
 
 // The field as a CSV file holds it: quoted when blanks around it would be cut

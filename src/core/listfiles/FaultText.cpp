@@ -11,7 +11,7 @@ namespace {
 
 using Fault = MachineListFile::Fault;
 
-constexpr size_t kFaults = size_t(Fault::BadIp) + 1;
+constexpr size_t kFaults = size_t(Fault::NotClosed) + 1;
 using Messages = std::array<const char*, kFaults>;
 
 // In the order of MachineListFile::Fault; "%1" is the problem's text. The
@@ -30,6 +30,8 @@ constexpr Messages kCommandLine{
     QT_TRANSLATE_NOOP("ListCommand",
                       "invalid SecureOn password (12 hexadecimal digits or a dotted quad)"),
     QT_TRANSLATE_NOOP("ListCommand", "invalid IP address \"%1\" (an address or a host name)"),
+    QT_TRANSLATE_NOOP("ListCommand", "not a lease (expiry, MAC, IP address, name and client id)"),
+    QT_TRANSLATE_NOOP("ListCommand", "the declaration has no closing brace"),
 };
 constexpr Messages kBox{
     QT_TRANSLATE_NOOP("ListFileActions", "no MAC address"),
@@ -46,6 +48,9 @@ constexpr Messages kBox{
     QT_TRANSLATE_NOOP("ListFileActions",
                       "invalid SecureOn password (12 hexadecimal digits or a dotted quad)"),
     QT_TRANSLATE_NOOP("ListFileActions", "invalid IP address \"%1\" (an address or a host name)"),
+    QT_TRANSLATE_NOOP("ListFileActions",
+                      "not a lease (expiry, MAC, IP address, name and client id)"),
+    QT_TRANSLATE_NOOP("ListFileActions", "the declaration has no closing brace"),
 };
 
 constexpr bool sameSources(const Messages& a, const Messages& b)
@@ -62,7 +67,7 @@ static_assert(sameSources(kCommandLine, kBox), "the two contexts say the same in
 bool hasText(Fault fault)
 {
     return fault != Fault::NoMac && fault != Fault::TooManyFields && fault != Fault::BadQuotes &&
-           fault != Fault::BadPassword;
+           fault != Fault::BadPassword && fault != Fault::NotALease && fault != Fault::NotClosed;
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "MachineListFile.h"
 
 #include "Csv.h"
+#include "DhcpdDeclarations.h"
+#include "DnsmasqLeases.h"
 #include "Ethers.h"
 
 #include "core/text/AsciiText.h"
@@ -9,7 +11,9 @@
 
 #include <QList>
 
+#include <algorithm>
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -22,6 +26,30 @@ bool sameLetters(QByteArrayView text, QByteArrayView upper)
 QByteArrayView withoutByteOrderMark(QByteArrayView bytes)
 {
     return bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes;
+}
+
+bool isPrintableAscii(char c)
+{
+    return c >= 0x20 && c < 0x7F;
+}
+
+// UTF-16 and UTF-32 by their byte order marks, or by a first character of
+// ASCII in them: no UTF-8 text has a NUL there.
+std::optional<MachineListFile::NotAList> wideEncodingOf(QByteArrayView b)
+{
+    using NotAList = MachineListFile::NotAList;
+    if (b.startsWith(QByteArrayView("\xFF\xFE\0\0", 4)) ||
+        b.startsWith(QByteArrayView("\0\0\xFE\xFF", 4)))
+        return NotAList::Utf32;
+    if (b.startsWith("\xFF\xFE") || b.startsWith("\xFE\xFF"))
+        return NotAList::Utf16;
+    if (b.size() >= 4 && ((isPrintableAscii(b[0]) && b[1] == 0 && b[2] == 0 && b[3] == 0) ||
+                          (b[0] == 0 && b[1] == 0 && b[2] == 0 && isPrintableAscii(b[3]))))
+        return NotAList::Utf32;
+    if (b.size() >= 2 &&
+        ((isPrintableAscii(b[0]) && b[1] == 0) || (b[0] == 0 && isPrintableAscii(b[1]))))
+        return NotAList::Utf16;
+    return std::nullopt;
 }
 
 std::optional<bool> checkMarkOf(QByteArrayView text)
@@ -47,12 +75,100 @@ enum Column
 constexpr std::array<const char*, ColumnCount> kColumnNames{"MAC",  "Name",     "Checked", "Host",
                                                             "Port", "Password", "Ip"};
 
-QByteArray upperColumnName(int column)
+// A header's name as it is compared: lower case, without blanks, '-' and '_'.
+QByteArray headerKey(QByteArrayView name)
 {
-    return QByteArray(kColumnNames[size_t(column)]).toUpper();
+    QByteArray key;
+    for (char c : name) {
+        if (isBlank(c) || c == '-' || c == '_')
+            continue;
+        key.append(c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c);
+    }
+    return key;
 }
 
-// The first line that holds anything but a comment: a CSV file's header.
+// The names spreadsheets, tools and DHCP servers give the columns, as keys.
+struct ColumnName
+{
+    const char* key;
+    Column column;
+};
+constexpr ColumnName kColumnKeys[] = {
+    {"mac", Mac},
+    {"macaddress", Mac},
+    {"macaddr", Mac},
+    {"physicaladdress", Mac},
+    {"hardwareaddress", Mac},
+    {"hwaddress", Mac},
+    {"hwaddr", Mac},
+    {"ethernetaddress", Mac},
+    {"macadresse", Mac},
+    {"adressemac", Mac},
+    {"uniqueid", Mac},
+    {"name", Name},
+    {"hostname", Name},
+    {"computer", Name},
+    {"computername", Name},
+    {"devicename", Name},
+    {"checked", Checked},
+    {"host", Host},
+    {"port", Port},
+    {"password", Password},
+    {"ip", Ip},
+    {"ipaddress", Ip},
+    {"ipaddr", Ip},
+    {"ipv4", Ip},
+    {"ipv4address", Ip},
+    {"clientipaddress", Ip},
+    {"ipadresse", Ip},
+    {"adresseip", Ip},
+};
+// A DHCP server's client id is the MAC where the file has no hardware address.
+constexpr const char* kClientIdKey = "clientid";
+// Kea's lease file names its IP column "address", beside "hwaddr".
+constexpr const char* kKeaAddressKey = "address";
+
+struct Header
+{
+    char separator = ',';
+    qsizetype size = 0;
+    qsizetype named = 0; // fields that are not empty
+    std::array<int, ColumnCount> at{};
+};
+
+Header headerOf(const std::vector<QByteArray>& fields, char separator)
+{
+    Header header;
+    header.separator = separator;
+    header.size = qsizetype(fields.size());
+    header.at.fill(-1);
+    std::vector<QByteArray> keys;
+    for (const QByteArray& field : fields) {
+        keys.push_back(headerKey(field));
+        header.named += field.isEmpty() ? 0 : 1;
+    }
+    const bool kea = std::find(keys.begin(), keys.end(), "hwaddr") != keys.end();
+    const auto take = [&header](Column column, size_t i) {
+        if (header.at[size_t(column)] < 0)
+            header.at[size_t(column)] = int(i);
+    };
+    for (size_t i = 0; i < keys.size(); ++i) {
+        for (const ColumnName& name : kColumnKeys) {
+            if (keys[i] == name.key)
+                take(name.column, i);
+        }
+        if (kea && keys[i] == kKeaAddressKey)
+            take(Ip, i);
+    }
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i] == kClientIdKey)
+            take(Mac, i);
+    }
+    return header;
+}
+
+// The first line that holds anything but a comment: it tells the format, and
+// is a CSV file's header.
 struct FirstLine
 {
     qsizetype at; // the end of the bytes when there is none
@@ -60,7 +176,7 @@ struct FirstLine
     QByteArrayView text;
 };
 
-FirstLine firstLine(QByteArrayView bytes)
+FirstLine firstLineOf(QByteArrayView bytes)
 {
     LineReader lines(bytes);
     QByteArrayView line;
@@ -72,18 +188,39 @@ FirstLine firstLine(QByteArrayView bytes)
     return FirstLine{bytes.size(), 0, {}};
 }
 
-// The file is CSV when its first line that holds anything names a column MAC.
-bool looksLikeCsv(QByteArrayView bytes)
+struct HeaderSearch
 {
-    const QByteArrayView text = firstLine(bytes).text;
-    for (const QByteArrayView field : QByteArray(text.toByteArray()).split(',')) {
-        QByteArrayView name = trimmedBlanks(field);
-        if (name.size() >= 2 && name.startsWith('"') && name.endsWith('"'))
-            name = trimmedBlanks(name.sliced(1, name.size() - 2));
-        if (sameLetters(name, "MAC"))
-            return true;
+    std::optional<Header> header; // the separator that gives a MAC column
+    bool hasFields = false;       // some separator makes it more than one field
+};
+
+// Of the separators that give the first line a MAC column, the one that
+// gives it the most fields that are not empty, then the most fields; ','
+// before ';' before a tab.
+HeaderSearch findHeader(QByteArrayView bytes, const FirstLine& first)
+{
+    HeaderSearch search;
+    for (const char separator : {',', ';', '\t'}) {
+        CsvReader reader(bytes.sliced(first.at), first.number, separator);
+        CsvRow row;
+        if (!reader.next(row))
+            continue;
+        search.hasFields = search.hasFields || row.fields.size() > 1;
+        const Header header = headerOf(row.fields, separator);
+        if (header.at[Mac] >= 0 &&
+            (!search.header || std::pair(header.named, header.size) >
+                                   std::pair(search.header->named, search.header->size)))
+            search.header = header;
     }
-    return false;
+    return search;
+}
+
+bool looksLikeEthers(const FirstLine& first)
+{
+    const qsizetype comment = first.text.indexOf('#');
+    const QList<QByteArrayView> words =
+        blankSeparatedWords(comment < 0 ? first.text : first.text.first(comment));
+    return !words.isEmpty() && MachineListFile::macPartOf(words.first()).has_value();
 }
 
 } // namespace
@@ -127,34 +264,53 @@ MachineListFile MachineListFile::read(QByteArrayView bytes)
 {
     MachineListFile file;
     const QByteArrayView text = withoutByteOrderMark(bytes);
-    if (looksLikeCsv(text))
-        file.readCsv(text);
-    else
+    if (const std::optional<NotAList> wide = wideEncodingOf(text)) {
+        file.m_format = Format::NotAList;
+        file.m_notAList = *wide;
+        return file;
+    }
+    const FirstLine first = firstLineOf(text);
+    file.m_firstLine = first.text.toByteArray();
+    // Nothing but comments: an ethers file of no machine yet.
+    if (first.text.isEmpty()) {
+        file.m_format = Format::Ethers;
+        return file;
+    }
+    // Lines that start with a MAC or a lease's expiry are no header, whatever
+    // a separator would make of the words after it.
+    if (looksLikeEthers(first)) {
+        file.m_format = Format::Ethers;
         readEthers(text, file.m_records, file.m_problems);
+        return file;
+    }
+    if (DnsmasqLeases::looksLikeFirstLine(first.text)) {
+        file.m_format = Format::DnsmasqLeases;
+        DnsmasqLeases::read(text, file.m_records, file.m_problems);
+        return file;
+    }
+    const HeaderSearch search = findHeader(text, first);
+    if (search.header) {
+        file.readCsv(text, search.header->separator);
+    } else if (DhcpdDeclarations::looksLikeFirstLine(first.text)) {
+        file.m_format = Format::Dhcpd;
+        DhcpdDeclarations::read(text, file.m_records, file.m_problems);
+    } else {
+        file.m_format = Format::NotAList;
+        file.m_notAList = search.hasFields ? NotAList::NoMacColumn : NotAList::NoMacAddress;
+    }
     return file;
 }
 
-void MachineListFile::readCsv(QByteArrayView bytes)
+void MachineListFile::readCsv(QByteArrayView bytes, char separator)
 {
     m_format = Format::Csv;
     // The comment lines before the header are lines, not CSV: a quote in one
     // opens nothing, and a header's quoted "#" is no comment.
-    const FirstLine header = firstLine(bytes);
-    CsvReader reader(bytes.sliced(header.at), header.number);
+    const FirstLine first = firstLineOf(bytes);
+    CsvReader reader(bytes.sliced(first.at), first.number, separator);
     CsvRow row;
-    std::array<int, ColumnCount> at;
-    at.fill(-1);
-    qsizetype headerSize = 0;
-    if (reader.next(row)) {
-        headerSize = qsizetype(row.fields.size());
-        for (qsizetype i = 0; i < headerSize; ++i) {
-            const QByteArray name = row.fields[size_t(i)].toUpper();
-            for (int column = 0; column < ColumnCount; ++column) {
-                if (name == upperColumnName(column) && at[size_t(column)] < 0)
-                    at[size_t(column)] = int(i);
-            }
-        }
-    }
+    reader.next(row);
+    const Header header = headerOf(row.fields, separator);
     while (reader.next(row)) {
         if (isEmptyRow(row))
             continue;
@@ -165,12 +321,12 @@ void MachineListFile::readCsv(QByteArrayView bytes)
             problem(Fault::BadQuotes);
             continue;
         }
-        if (qsizetype(row.fields.size()) > headerSize) {
+        if (qsizetype(row.fields.size()) > header.size) {
             problem(Fault::TooManyFields);
             continue;
         }
         const auto field = [&](Column column) {
-            const int i = at[size_t(column)];
+            const int i = header.at[size_t(column)];
             return i >= 0 && size_t(i) < row.fields.size() ? row.fields[size_t(i)] : QByteArray();
         };
         const QByteArray macText = field(Mac);
@@ -200,8 +356,16 @@ void MachineListFile::readCsv(QByteArrayView bytes)
         }
         if (lineBreak)
             continue;
-        m_records.push_back(Record{row.line, *mac, field(Name), *checked, field(Host), field(Port),
-                                   field(Password), field(Ip)});
+        Record record;
+        record.line = row.line;
+        record.mac = *mac;
+        record.name = field(Name);
+        record.checked = *checked;
+        record.host = field(Host);
+        record.port = field(Port);
+        record.password = field(Password);
+        record.ip = field(Ip);
+        m_records.push_back(std::move(record));
     }
 }
 

@@ -7,16 +7,69 @@
 #include "core/net/NeighbourTable.h"
 #include "core/storage/FileReadError.h"
 #include "core/storage/FileStorage.h"
+#include "core/text/ShownText.h"
 #include "core/wake/WakeHost.h"
 #include "core/wake/WakeTarget.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
 using Problem = MachineListFile::Problem;
+
+// Why a file is no list the import reads, as its error says.
+const char kNotAList[] = QT_TRANSLATE_NOOP("ListFiles", "%1 is not a list Arvale reads: %2");
+const char kNoMacColumn[] = QT_TRANSLATE_NOOP("ListFiles", "the first line has no MAC column");
+const char kNoMacAddress[] =
+    QT_TRANSLATE_NOOP("ListFiles", "the first line, \"%1\", has no MAC address");
+const char kUtf16[] = QT_TRANSLATE_NOOP("ListFiles", "it is in UTF-16, not UTF-8");
+const char kUtf32[] = QT_TRANSLATE_NOOP("ListFiles", "it is in UTF-32, not UTF-8");
+
+std::runtime_error notAListError(const std::filesystem::path& file, const MachineListFile& list)
+{
+    std::string reason;
+    switch (list.notAList()) {
+    case MachineListFile::NotAList::NoMacColumn:
+        reason = localMessage("ListFiles", kNoMacColumn);
+        break;
+    case MachineListFile::NotAList::NoMacAddress:
+        reason = localMessage("ListFiles", kNoMacAddress,
+                              {shownText(QString::fromUtf8(list.firstLine())).toLocal8Bit()});
+        break;
+    case MachineListFile::NotAList::Utf16:
+        reason = localMessage("ListFiles", kUtf16);
+        break;
+    case MachineListFile::NotAList::Utf32:
+        reason = localMessage("ListFiles", kUtf32);
+        break;
+    }
+    return std::runtime_error(
+        localMessage("ListFiles", kNotAList,
+                     {QByteArray::fromStdString(FileStorage::fullPathText(file)),
+                      QByteArray::fromStdString(reason)}));
+}
+
+// An address in a name's place: its reverse lookup, when one answers in time.
+void nameByLookup(std::vector<MachineListFile::Record>& records, int nameWaitMs)
+{
+    QList<QByteArray> addresses;
+    std::vector<size_t> named;
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (records[i].nameIsAddress) {
+            addresses.append(records[i].ip);
+            named.push_back(i);
+        }
+    }
+    if (addresses.isEmpty())
+        return;
+    const QList<QByteArray> names = NeighbourNames::lookUp(addresses, nameWaitMs);
+    for (size_t k = 0; k < named.size(); ++k)
+        records[named[k]].name = names.at(qsizetype(k));
+}
 
 // Why an export is not written there, as its error says.
 const char kOwnSettingsFile[] =
@@ -56,14 +109,19 @@ MachineListTransfer::ImportResult appendAndSave(Session& session,
 
 } // namespace
 
-MachineListTransfer::ImportResult
-ListFiles::importFile(Session& session, const std::filesystem::path& file, bool eventPasses)
+MachineListTransfer::ImportResult ListFiles::importFile(Session& session,
+                                                        const std::filesystem::path& file,
+                                                        int nameWaitMs, bool eventPasses)
 {
     const std::optional<QByteArray> bytes = FileStorage::read(file);
     if (!bytes)
         throw FileReadError(FileStorage::fullPathText(file), std::strerror(ENOENT));
     const MachineListFile list = MachineListFile::read(*bytes);
-    MachineListTransfer::ImportResult result = appendAndSave(session, list.records(), eventPasses);
+    if (list.format() == MachineListFile::Format::NotAList)
+        throw notAListError(file, list);
+    std::vector<MachineListFile::Record> records = list.records();
+    nameByLookup(records, nameWaitMs);
+    MachineListTransfer::ImportResult result = appendAndSave(session, records, eventPasses);
     result.problems.insert(result.problems.begin(), list.problems().begin(), list.problems().end());
     std::stable_sort(result.problems.begin(), result.problems.end(),
                      [](const Problem& a, const Problem& b) { return a.line < b.line; });

@@ -13,10 +13,12 @@ class Session;
 namespace ListFiles {
 
 // The file is read whole before the list changes: one that cannot be read
-// ("Unable to read <full path>: <reason>") adds nothing. Problems come in the
-// order of their lines.
+// ("Unable to read <full path>: <reason>") or is no list of a kind it knows
+// ("<full path> is not a list Arvale reads: <what was seen>") adds nothing.
+// An ethers name that is an address is looked up as a neighbour's, waited
+// for at most nameWaitMs. Problems come in the order of their lines.
 MachineListTransfer::ImportResult importFile(Session& session, const std::filesystem::path& file,
-                                             bool eventPasses);
+                                             int nameWaitMs, bool eventPasses);
 // Names by reverse lookup, each waited for at most nameWaitMs; the IP
 // address where there is none. Each machine's address goes into [IpList].
 MachineListTransfer::ImportResult importNeighbours(Session& session, int nameWaitMs,

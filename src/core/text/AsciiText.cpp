@@ -9,3 +9,19 @@ QByteArray upperAscii(QByteArrayView text)
     }
     return upper;
 }
+
+QList<QByteArrayView> blankSeparatedWords(QByteArrayView text)
+{
+    QList<QByteArrayView> words;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && isBlank(text.at(i)))
+            ++i;
+        const qsizetype start = i;
+        while (i < text.size() && !isBlank(text.at(i)))
+            ++i;
+        if (i > start)
+            words.append(text.sliced(start, i - start));
+    }
+    return words;
+}

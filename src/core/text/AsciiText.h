@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 
 // Byte rules for the program's own ASCII words and MAC texts, without a
 // locale: no byte of 0x80 or above counts or changes, so that a character of
@@ -30,3 +31,6 @@ inline QByteArrayView trimmedBlanks(QByteArrayView text)
 
 // Only the bytes a-z change.
 QByteArray upperAscii(QByteArrayView text);
+
+// The words of a line, apart at runs of blanks.
+QList<QByteArrayView> blankSeparatedWords(QByteArrayView text);

@@ -1,5 +1,7 @@
-// List files as users bring them: CSV from a spreadsheet or an earlier export,
-// ethers files, with the faults hand-made files have.
+// List files as users bring them: CSV from a spreadsheet, a DHCP server or an
+// earlier export, ethers files, dnsmasq's and dhcpd's leases and dhcpd's host
+// declarations, with the faults hand-made files have; and files of none of
+// these kinds, named for what they are.
 #include "core/i18n/Translation.h"
 #include "core/listfiles/FaultText.h"
 #include "core/listfiles/MachineListFile.h"
@@ -14,12 +16,15 @@ using Fault = MachineListFile::Fault;
 
 namespace {
 
-// "line MAC=name", then " ticked" and any per-machine values.
+// "line MAC=name", then " ticked", " (address)" for a name that is the
+// machine's address, and any per-machine values.
 QByteArray describe(const MachineListFile::Record& r)
 {
     QByteArray text = QByteArray::number(r.line) + ' ' + r.mac + '=' + r.name;
     if (r.checked)
         text += " ticked";
+    if (r.nameIsAddress)
+        text += " (address)";
     for (const QByteArray* value : {&r.host, &r.port, &r.password, &r.ip}) {
         if (!value->isEmpty())
             text += " [" + *value + ']';
@@ -62,6 +67,10 @@ const char* faultName(Fault fault)
         return "BadPassword";
     case Fault::BadIp:
         return "BadIp";
+    case Fault::NotALease:
+        return "NotALease";
+    case Fault::NotClosed:
+        return "NotClosed";
     }
     return "?";
 }
@@ -73,6 +82,36 @@ Bytes describe(const std::vector<MachineListFile::Problem>& problems)
     for (const auto& p : problems)
         out << (QByteArray::number(p.line) + ' ' + faultName(p.fault) + ' ' + p.text).trimmed();
     return out;
+}
+
+// The format, or why the file is none, with the line it names.
+QByteArray formatName(const MachineListFile& file)
+{
+    using Format = MachineListFile::Format;
+    using NotAList = MachineListFile::NotAList;
+    switch (file.format()) {
+    case Format::Csv:
+        return "csv";
+    case Format::Ethers:
+        return "ethers";
+    case Format::DnsmasqLeases:
+        return "dnsmasq";
+    case Format::Dhcpd:
+        return "dhcpd";
+    case Format::NotAList:
+        break;
+    }
+    switch (file.notAList()) {
+    case NotAList::NoMacColumn:
+        return "no MAC column";
+    case NotAList::NoMacAddress:
+        return "no MAC address: " + file.firstLine();
+    case NotAList::Utf16:
+        return "UTF-16";
+    case NotAList::Utf32:
+        return "UTF-32";
+    }
+    return "?";
 }
 
 Bytes entries(const MachineList& list)
@@ -157,39 +196,40 @@ void TestMachineListFile::macPart()
 void TestMachineListFile::read_data()
 {
     QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<bool>("csv");
+    QTest::addColumn<QByteArray>("format");
     QTest::addColumn<Bytes>("records");
     QTest::addColumn<Bytes>("problems");
 
     QTest::newRow("csv as exported")
         << QByteArray("MAC,Name,Checked\r\n001A2B3C4D5E,Server,1\r\n00E0AB123456,Lab 2,0\r\n")
-        << true << Bytes{"2 001A2B3C4D5E=Server ticked", "3 00E0AB123456=Lab 2"} << Bytes{};
+        << QByteArray("csv") << Bytes{"2 001A2B3C4D5E=Server ticked", "3 00E0AB123456=Lab 2"}
+        << Bytes{};
     QTest::newRow("csv with BOM, LF, separators, any case")
         << QByteArray("\xEF\xBB\xBFmac,name,checked\n00:1a:2b:3c:4d:5e,Server,TRUE\n"
                       "00-e0-ab-12-34-56,\xE4\xBC\xBA\xE6\x9C\x8D\xE5\x99\xA8,false\n")
-        << true
+        << QByteArray("csv")
         << Bytes{"2 001A2B3C4D5E=Server ticked",
                  "3 00E0AB123456=\xE4\xBC\xBA\xE6\x9C\x8D\xE5\x99\xA8"}
         << Bytes{};
     QTest::newRow("csv with CR alone")
-        << QByteArray("MAC,Name\r001A2B3C4D5E,a\r\r00E0AB123456,b") << true
+        << QByteArray("MAC,Name\r001A2B3C4D5E,a\r\r00E0AB123456,b") << QByteArray("csv")
         << Bytes{"2 001A2B3C4D5E=a", "4 00E0AB123456=b"} << Bytes{};
     QTest::newRow("csv columns in any order, unknown ones ignored, short rows")
-        << QByteArray("Note,Name,MAC\nx,Server,001A2B3C4D5E\n,Lab\n") << true
+        << QByteArray("Note,Name,MAC\nx,Server,001A2B3C4D5E\n,Lab\n") << QByteArray("csv")
         << Bytes{"2 001A2B3C4D5E=Server"} << Bytes{"3 NoMac"};
     // Comments before the header are lines, as the header is found: a quote in
     // one opens nothing, and a quoted "#" is a column's name, no comment.
     QTest::newRow("csv comments before the header hold a quote")
         << QByteArray("# made by x, \"beta\r\n\r\n  # 2\r\nMAC,Name\r\n001A2B3C4D5E,Server\r\n")
-        << true << Bytes{"5 001A2B3C4D5E=Server"} << Bytes{};
+        << QByteArray("csv") << Bytes{"5 001A2B3C4D5E=Server"} << Bytes{};
     QTest::newRow("csv header beginning with a quoted #")
-        << QByteArray("\"#\",MAC,Name\r\n1,001A2B3C4D5E,Server\r\n2,00E0AB123456,Lab\r\n") << true
-        << Bytes{"2 001A2B3C4D5E=Server", "3 00E0AB123456=Lab"} << Bytes{};
+        << QByteArray("\"#\",MAC,Name\r\n1,001A2B3C4D5E,Server\r\n2,00E0AB123456,Lab\r\n")
+        << QByteArray("csv") << Bytes{"2 001A2B3C4D5E=Server", "3 00E0AB123456=Lab"} << Bytes{};
     QTest::newRow("csv quoting") << QByteArray("MAC,Name,Checked\r\n"
                                                "\"001A2B3C4D5E\",\"Lab, room \"\"2\"\"\",\"1\"\r\n"
                                                "00E0AB123456 ,  \"  padded  \" , 0\r\n"
                                                "A0B1C2D3E4F5,say \"hi\",0\r\n")
-                                 << true
+                                 << QByteArray("csv")
                                  << Bytes{"2 001A2B3C4D5E=Lab, room \"2\" ticked",
                                           "3 00E0AB123456=padded", "4 A0B1C2D3E4F5=say \"hi\""}
                                  << Bytes{};
@@ -205,23 +245,24 @@ void TestMachineListFile::read_data()
                       "A0B1C2D3E4F5,good,1\r\n"
                       "0A0B0C0D0E0F,\"never closed,0\r\n"
                       "0A0B0C0D0E10,lost,0\r\n")
-        << true << Bytes{"10 A0B1C2D3E4F5=good ticked"} << Bytes{"3 BadMac ZZ:1A:2B:3C:4D:5E",
-                                                                 "4 NoMac",
-                                                                 "5 BadChecked yes",
-                                                                 "6 TooManyFields",
-                                                                 "7 BadQuotes",
-                                                                 "8 LineBreak Name",
-                                                                 "11 BadQuotes"};
+        << QByteArray("csv") << Bytes{"10 A0B1C2D3E4F5=good ticked"}
+        << Bytes{"3 BadMac ZZ:1A:2B:3C:4D:5E",
+                 "4 NoMac",
+                 "5 BadChecked yes",
+                 "6 TooManyFields",
+                 "7 BadQuotes",
+                 "8 LineBreak Name",
+                 "11 BadQuotes"};
     QTest::newRow("csv per-machine columns")
         << QByteArray("MAC,Name,Checked,Host,Port,Password,Ip\r\n"
                       "001A2B3C4D5E,Server,0,10.250.0.255,9,00:11:22:33:44:55,10.250.0.2\r\n"
                       "00E0AB123456,Lab,1,,,,\r\n")
-        << true
+        << QByteArray("csv")
         << Bytes{"2 001A2B3C4D5E=Server [10.250.0.255] [9] [00:11:22:33:44:55] [10.250.0.2]",
                  "3 00E0AB123456=Lab ticked"}
         << Bytes{};
     QTest::newRow("csv header only")
-        << QByteArray("MAC,Name,Checked\r\n") << true << Bytes{} << Bytes{};
+        << QByteArray("MAC,Name,Checked\r\n") << QByteArray("csv") << Bytes{} << Bytes{};
     QTest::newRow("ethers") << QByteArray("# made by hand\n"
                                           "\n"
                                           "08:00:20:01:02:03  alpha\n"
@@ -230,29 +271,148 @@ void TestMachineListFile::read_data()
                                           "zz:00:20:01:02:03 bad\n"
                                           "00E0AB123456 10.250.0.9\n"
                                           "A0B1C2D3E4F5\n")
-                            << false
+                            << QByteArray("ethers")
                             << Bytes{"3 080020010203=alpha", "4 080020010204=beta",
                                      "5 0A0B0C0D0E0F=gamma.example.org",
-                                     "7 00E0AB123456=10.250.0.9", "8 A0B1C2D3E4F5="}
+                                     "7 00E0AB123456=10.250.0.9 (address) [10.250.0.9]",
+                                     "8 A0B1C2D3E4F5="}
                             << Bytes{"6 BadMac zz:00:20:01:02:03"};
     QTest::newRow("ethers with BOM and a comma in a comment")
-        << QByteArray("\xEF\xBB\xBF# MAC, name\r\n08:00:20:01:02:03 alpha\r\n") << false
-        << Bytes{"2 080020010203=alpha"} << Bytes{};
-    QTest::newRow("empty file") << QByteArray() << false << Bytes{} << Bytes{};
-    QTest::newRow("neither format")
-        << QByteArray("Address;Name\n001A2B3C4D5E;x\n") << false << Bytes{}
-        << Bytes{"1 BadMac Address;Name", "2 BadMac 001A2B3C4D5E;x"};
+        << QByteArray("\xEF\xBB\xBF# MAC, name\r\n08:00:20:01:02:03 alpha\r\n")
+        << QByteArray("ethers") << Bytes{"2 080020010203=alpha"} << Bytes{};
+    QTest::newRow("empty file") << QByteArray() << QByteArray("ethers") << Bytes{} << Bytes{};
+    // Only four decimal numbers are an address; anything else is a name.
+    QTest::newRow("ethers addresses and names like them")
+        << QByteArray("08:00:20:01:02:03 10.250.0.2\n"
+                      "08:00:20:01:02:04 010.250.0.2\n"
+                      "08:00:20:01:02:05 10.250.0.256\n"
+                      "08:00:20:01:02:06 10.250.0\n")
+        << QByteArray("ethers")
+        << Bytes{"1 080020010203=10.250.0.2 (address) [10.250.0.2]", "2 080020010204=010.250.0.2",
+                 "3 080020010205=10.250.0.256", "4 080020010206=10.250.0"}
+        << Bytes{};
+    // A MAC first is ethers, whatever a separator would make of the rest.
+    QTest::newRow("ethers whose name is a column's")
+        << QByteArray("08:00:20:01:02:03\tmac\n") << QByteArray("ethers")
+        << Bytes{"1 080020010203=mac"} << Bytes{};
+    QTest::newRow("csv with semicolons")
+        << QByteArray("MAC;Name;Checked\r\n001A2B3C4D5E;\"a; b\";1\r\n00E0AB123456;c,d;0\r\n")
+        << QByteArray("csv") << Bytes{"2 001A2B3C4D5E=a; b ticked", "3 00E0AB123456=c,d"}
+        << Bytes{};
+    // A tab between fields is no blank around one: empty fields stay fields.
+    QTest::newRow("csv with tabs")
+        << QByteArray("Name\tMAC\tIp\n\t001A2B3C4D5E\t\n \"a\tb\" \t 00E0AB123456 \t10.250.0.2\n")
+        << QByteArray("csv") << Bytes{"2 001A2B3C4D5E=", "3 00E0AB123456=a\tb [10.250.0.2]"}
+        << Bytes{};
+    // The separator that finds a MAC column, the one of most fields first.
+    QTest::newRow("csv whose first line has two separators")
+        << QByteArray("Name;Room,Floor;MAC\nlab;1,2;001A2B3C4D5E\n") << QByteArray("csv")
+        << Bytes{"2 001A2B3C4D5E=lab"} << Bytes{};
+    QTest::newRow("csv header names without regard to case, blanks, - and _")
+        << QByteArray("mac-ADDRESS,Host_Name, I P Address ,Host\n"
+                      "00:1A:2B:3C:4D:5E,lab,10.250.0.2,127.0.0.1\n")
+        << QByteArray("csv") << Bytes{"2 001A2B3C4D5E=lab [127.0.0.1] [10.250.0.2]"} << Bytes{};
+    QTest::newRow("csv header names of other tools")
+        << QByteArray("Computer,Physical Address,IPv4,Hardware Address\n"
+                      "lab,00-1A-2B-3C-4D-5E,10.250.0.2,nonsense\n")
+        << QByteArray("csv") << Bytes{"2 001A2B3C4D5E=lab [10.250.0.2]"} << Bytes{};
+    // A client id is the MAC only where no column names a hardware address;
+    // "address" is the IP only beside Kea's "hwaddr".
+    QTest::newRow("csv client id beside a hardware address")
+        << QByteArray("address,client_id,hwaddr,hostname\n"
+                      "10.250.0.2,01:00:1a:2b:3c:4d:5e,00:1a:2b:3c:4d:5e,lab\n")
+        << QByteArray("csv") << Bytes{"2 001A2B3C4D5E=lab [10.250.0.2]"} << Bytes{};
+    QTest::newRow("csv client id alone")
+        << QByteArray("\"Address\",\"ClientId\",\"HostName\"\n"
+                      "\"Main St 4\",\"00-1a-2b-3c-4d-5e\",\"lab\"\n")
+        << QByteArray("csv") << Bytes{"2 001A2B3C4D5E=lab"} << Bytes{};
+    QTest::newRow("dnsmasq leases")
+        << QByteArray("duid 00:01:00:01:2c:1f:aa:bb:02:00:00:00:00:01\n"
+                      "1798797600 00:1a:2b:3c:4d:5e 10.250.0.2 lab 01:00:1a:2b:3c:4d:5e\n"
+                      "1798797600 00e0ab123456 10.250.0.3 *\n"
+                      "1798797600 305419896 fd00::5 v6 00:01:00:01:2c:1f:aa:bb\n"
+                      "1798797600 00:1a:2b:3c:4d:5f 10.250.0.4\n"
+                      "never a0:b1:c2:d3:e4:f5 10.250.0.5 x *\n"
+                      "1798797600 06-00:1a:2b:3c:4d:5e 10.250.0.6 x *\n")
+        << QByteArray("dnsmasq")
+        << Bytes{"2 001A2B3C4D5E=lab [10.250.0.2]", "3 00E0AB123456= [10.250.0.3]"}
+        << Bytes{"5 NotALease", "6 NotALease", "7 BadMac 06-00:1a:2b:3c:4d:5e"};
+    QTest::newRow("dhcpd leases")
+        << QByteArray("# written by dhcpd\n"
+                      "authoring-byte-order little-endian;\n"
+                      "server-duid \"\\000#{;\\\"\";\n"
+                      "lease 10.250.0.2 {\n"
+                      "  hardware ethernet 00:1a:2b:3c:4d:5e;\n"
+                      "  client-hostname \"lab \\\"2\\\" \\\\ \\101\"; # a comment }\n"
+                      "  on expiry { set x = \"}\"; }\n"
+                      "}\n"
+                      "lease 10.250.0.3 { binding state free; }\n"
+                      "lease 10.250.0.4 { hardware token-ring 00:e0:ab:12:34:56; }\n"
+                      "lease 10.250.0.5 {\n"
+                      "  hardware ethernet\n"
+                      "    00:e0:ab:12:34:57;\n"
+                      "  hardware ethernet 00:e0:ab:12:34:58;\n"
+                      "  client-hostname \"two\\nlines\";\n"
+                      "}\n"
+                      "lease 10.250.0.6 { hardware ethernet 00:e0:ab:12:34:59; }"
+                      " lease 10.250.0.7 { hardware ethernet; }\n"
+                      "}\n")
+        << QByteArray("dhcpd")
+        << Bytes{"4 001A2B3C4D5E=lab \"2\" \\ A [10.250.0.2]", "17 00E0AB123459= [10.250.0.6]"}
+        << Bytes{"10 BadMac token-ring 00:e0:ab:12:34:56", "11 LineBreak Name", "17 NoMac"};
+    QTest::newRow("dhcpd host declarations")
+        << QByteArray(
+               "option domain-name \"lab\";\n"
+               "subnet 10.250.0.0 netmask 255.255.255.0 {\n"
+               "  pool { range 10.250.0.100 10.250.0.200; }\n"
+               "  group {\n"
+               "    host lab { hardware ethernet 00:1a:2b:3c:4d:5e; fixed-address lab.example,"
+               " 10.250.0.3; }\n"
+               "  }\n"
+               "}\n"
+               "host \"print er\" {\n"
+               "  hardware ethernet zz:00:00:00:00:00;\n"
+               "}\n"
+               "host spare { fixed-address 10.250.0.9; }\n"
+               "host open {\n"
+               "  hardware ethernet 00:e0:ab:12:34:56;\n")
+        << QByteArray("dhcpd") << Bytes{"5 001A2B3C4D5E=lab [lab.example]"}
+        << Bytes{"9 BadMac zz:00:00:00:00:00", "11 NoMac", "12 NotClosed"};
+    QTest::newRow("dhcpd a string the file ends in")
+        << QByteArray("host a {\n  hardware ethernet 00:1a:2b:3c:4d:5e;\n  option x \"open;\n}\n")
+        << QByteArray("dhcpd") << Bytes{} << Bytes{"1 NotClosed"};
+    QTest::newRow("empty file") << QByteArray() << QByteArray("ethers") << Bytes{} << Bytes{};
+    QTest::newRow("comments only")
+        << QByteArray("# nothing yet\r\n\r\n") << QByteArray("ethers") << Bytes{} << Bytes{};
+    QTest::newRow("a header without a MAC column")
+        << QByteArray("# list\nAddress;Name\n001A2B3C4D5E;x\n") << QByteArray("no MAC column")
+        << Bytes{} << Bytes{};
+    QTest::newRow("a line of no format")
+        << QByteArray("\xEF\xBB\xBF  # list\n  hello world  \n00:1A:2B:3C:4D:5E x\n")
+        << QByteArray("no MAC address: hello world") << Bytes{} << Bytes{};
+    QTest::newRow("UTF-16 little-endian")
+        << QByteArray("\xFF\xFEM\0A\0C\0", 8) << QByteArray("UTF-16") << Bytes{} << Bytes{};
+    QTest::newRow("UTF-16 big-endian")
+        << QByteArray("\xFE\xFF\0M\0A\0C", 8) << QByteArray("UTF-16") << Bytes{} << Bytes{};
+    QTest::newRow("UTF-16 without a byte order mark")
+        << QByteArray("M\0A\0C\0", 6) << QByteArray("UTF-16") << Bytes{} << Bytes{};
+    QTest::newRow("UTF-16 after UTF-8's byte order mark")
+        << QByteArray("\xEF\xBB\xBF\xFF\xFEM\0", 7) << QByteArray("UTF-16") << Bytes{} << Bytes{};
+    QTest::newRow("UTF-32 little-endian")
+        << QByteArray("\xFF\xFE\0\0M\0\0\0", 8) << QByteArray("UTF-32") << Bytes{} << Bytes{};
+    QTest::newRow("UTF-32 big-endian without a byte order mark")
+        << QByteArray("\0\0\0M\0\0\0A", 8) << QByteArray("UTF-32") << Bytes{} << Bytes{};
 }
 
 void TestMachineListFile::read()
 {
     QFETCH(QByteArray, file);
-    QFETCH(bool, csv);
+    QFETCH(QByteArray, format);
     QFETCH(Bytes, records);
     QFETCH(Bytes, problems);
 
     const MachineListFile list = MachineListFile::read(file);
-    QCOMPARE(list.format() == MachineListFile::Format::Csv, csv);
+    QCOMPARE(formatName(list), format);
     QCOMPARE(describe(list.records()), records);
     QCOMPARE(describe(list.problems()), problems);
 }
@@ -467,6 +627,9 @@ void TestMachineListFile::faultWords_data()
     QTest::newRow("password never shown")
         << chinese << FaultWords::Box << int(Fault::BadPassword) << QByteArray("A1B2C3D4E5F6")
         << QStringLiteral("SecureOn 密碼格式錯誤（應為 12 個十六進位數字，或以點分隔的四個數字）");
+    QTest::newRow("a fault of no text, a text given")
+        << chinese << FaultWords::Box << int(Fault::NotClosed) << QByteArray("lab")
+        << QStringLiteral("宣告缺少結尾的「}」");
     QTest::newRow("controls escaped, long text cut")
         << chinese << FaultWords::CommandLine << int(Fault::BadHost)
         << QByteArray("\x1B[2J\xC2\x85") + QByteArray(40, 'h')
