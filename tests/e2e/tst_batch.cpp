@@ -93,8 +93,8 @@ private Q_SLOTS:
             << Bytes{"0123456789AA", "AABBCCDDEEFF"};
         QTest::newRow("not switches, not MAC texts")
             << three << ticks
-            << Bytes{"-EXIT",         "EXIT",     "/EXIT:", "/HELP", "01-23-45-67-89-AA",
-                     "0123456789AAB", "/WAKEUP:", "WAKEUP", "",      "/EXIT"}
+            << Bytes{"-EXIT",    "EXIT",   "/EXIT:", "/HELP", "0123456789AAB",
+                     "/WAKEUP:", "WAKEUP", "",       "/EXIT"}
             << Bytes{};
         QTest::newRow("lower-case wakeup") << three << ticks << Bytes{"/wakeup", "/EXIT"} << ticked;
         QTest::newRow("valid, invalid, wakeup")
