@@ -55,7 +55,7 @@ expect() { # line, then what it offers, one per argument
 }
 
 # Switches and commands: commands only as the first argument.
-expect "arvale " --export --help --import --import-neighbours --listen --version -V -h \
+expect "arvale " --export --help --import --import-neighbours --listen --version -V -h /? \
   /EXIT /HOST: /PORT: /VERBOSE /WAIT: /WAKE: /WAKEUP
 expect "arvale 0123456789AA " /EXIT /HOST: /PORT: /VERBOSE /WAIT: /WAKE: /WAKEUP
 expect "arvale --imp" --import --import-neighbours

@@ -101,7 +101,7 @@ private:
 
 } // namespace
 
-class TestConsole : public QObject
+class TestWindowsConsole : public QObject
 {
     Q_OBJECT
 
@@ -229,5 +229,5 @@ private Q_SLOTS:
 };
 
 // The children inherit the namespace: nothing they send or look up leaves the machine.
-ARVALE_LOOPBACK_TEST_MAIN(TestConsole)
-#include "tst_console.moc"
+ARVALE_LOOPBACK_TEST_MAIN(TestWindowsConsole)
+#include "tst_windowsconsole.moc"
