@@ -217,8 +217,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("display");
         for (const auto& [name, display] : ArvaleRun::failureDisplays()) {
             QTest::addRow("no such name, %s", name)
-                << QByteArray("/WAKE:Office") << QByteArray("Arvale: no machine or group is named "
-                                                             "\"Office\"\n")
+                << QByteArray("/WAKE:Office")
+                << QByteArray("Arvale: no machine or group is named "
+                              "\"Office\"\n")
                 << int(display);
             QTest::addRow("a blank in it, %s", name)
                 << QByteArray("/wake:Office  PC")
@@ -235,8 +236,8 @@ private Q_SLOTS:
         ArvaleRun arvale;
         const QByteArray settings = namedList();
         arvale.writeSettings(settings);
-        const auto result = arvale.runToFailure(
-            {"AABBCCDDEEFF", argument, "/WAKEUP", "/EXIT"}, ArvaleRun::Display(display));
+        const auto result = arvale.runToFailure({"AABBCCDDEEFF", argument, "/WAKEUP", "/EXIT"},
+                                                ArvaleRun::Display(display));
         QVERIFY2(result.finished, "still running at the time limit");
         QCOMPARE(result.exitCode, 1);
         QCOMPARE(result.boxesAnswered, ArvaleRun::boxesSeen(ArvaleRun::Display(display), "Arvale"));
@@ -256,8 +257,7 @@ private Q_SLOTS:
 
         QTest::newRow("host and port, for MAC arguments after them")
             << Bytes{"0123456789AA", "/HOST:127.0.0.2", "/PORT:9", "AABBCCDDEEFF", "00E0AB123456"}
-            << Bytes{"0123456789AA"} << Bytes{"AABBCCDDEEFF", "00E0AB123456"} << Bytes{}
-            << Bytes{};
+            << Bytes{"0123456789AA"} << Bytes{"AABBCCDDEEFF", "00E0AB123456"} << Bytes{} << Bytes{};
         QTest::newRow("not for /WAKEUP, /WAKE: or an entry's own target")
             << Bytes{"/host:127.0.0.2", "/port:9", "/WAKEUP", "/WAKE:plain", "001A2B3C4D5E"}
             << Bytes{"001A2B3C4D5E", "00E0AB123456", "00E0AB123456", "001A2B3C4D5E"} << Bytes{}
@@ -286,10 +286,9 @@ private Q_SLOTS:
         QVERIFY(other9.isBound() && loopback9.isBound() && other80.isBound());
         // The own target is the box's address, so that only its own-ness
         // keeps it from the one-off one.
-        const QByteArray settings =
-            loopbackSettings({"001A2B3C4D5E=own", "00E0AB123456=plain"},
-                             {"001A2B3C4D5E=1", "00E0AB123456=1"}) +
-            "[HostList]\r\n001A2B3C4D5E=127.0.0.1\r\n";
+        const QByteArray settings = loopbackSettings({"001A2B3C4D5E=own", "00E0AB123456=plain"},
+                                                     {"001A2B3C4D5E=1", "00E0AB123456=1"}) +
+                                    "[HostList]\r\n001A2B3C4D5E=127.0.0.1\r\n";
         ArvaleRun arvale;
         arvale.writeSettings(settings);
         const auto result = arvale.run(arguments + Bytes{"/EXIT"});
@@ -348,9 +347,8 @@ private Q_SLOTS:
             const QByteArray settings =
                 loopbackSettings({"0123456789AA=office"}, {"0123456789AA=1"});
             arvale.writeSettings(settings);
-            const auto result =
-                arvale.runToFailure({"AABBCCDDEEFF", argument, "001A2B3C4D5E", "/WAKEUP", "/EXIT"},
-                                    display);
+            const auto result = arvale.runToFailure(
+                {"AABBCCDDEEFF", argument, "001A2B3C4D5E", "/WAKEUP", "/EXIT"}, display);
             QVERIFY2(result.finished, name);
             QCOMPARE(result.exitCode, 1);
             QCOMPARE(result.boxesAnswered, ArvaleRun::boxesSeen(display, "Arvale"));

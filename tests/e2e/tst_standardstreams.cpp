@@ -125,9 +125,8 @@ private Q_SLOTS:
         QCOMPARE(exported.exitCode, 0);
         ArvaleRun target;
         target.writeSettings(loopbackSettings());
-        const Piped imported =
-            runPiped(target, {QStringLiteral("--import"), QStringLiteral("-")},
-                     exported.standardOutput);
+        const Piped imported = runPiped(target, {QStringLiteral("--import"), QStringLiteral("-")},
+                                        exported.standardOutput);
         QCOMPARE(imported.exitCode, 0);
         QCOMPARE(imported.standardError, QByteArray());
         const QByteArray saved = target.readSettings();
@@ -143,13 +142,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("script");
         QTest::addColumn<bool>("imports");
-        QTest::newRow("/dev/stdin") << QStringLiteral("printf '%s' \"$1\" | \"$0\" --import /dev/stdin")
-                                    << true;
+        QTest::newRow("/dev/stdin")
+            << QStringLiteral("printf '%s' \"$1\" | \"$0\" --import /dev/stdin") << true;
         QTest::newRow("a FIFO, read")
             << QStringLiteral("mkfifo \"$2/in\" && { printf '%s' \"$1\" >\"$2/in\" & } && "
                               "\"$0\" --import \"$2/in\"")
             << true;
-        QTest::newRow("/dev/stdout") << QStringLiteral("\"$0\" --export /dev/stdout | cat") << false;
+        QTest::newRow("/dev/stdout")
+            << QStringLiteral("\"$0\" --export /dev/stdout | cat") << false;
         QTest::newRow("a FIFO, written")
             << QStringLiteral("mkfifo \"$2/out\" && { cat \"$2/out\" & } && "
                               "\"$0\" --export \"$2/out\" >/dev/null && wait")
@@ -169,9 +169,9 @@ private Q_SLOTS:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         shell.setProcessEnvironment(environment);
         shell.setWorkingDirectory(arvale.folder());
-        shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script,
-                                                arvale.executablePath(),
-                                                QString::fromUtf8(kCsv), scratch.path()});
+        shell.start(QStringLiteral("/bin/sh"),
+                    {QStringLiteral("-c"), script, arvale.executablePath(), QString::fromUtf8(kCsv),
+                     scratch.path()});
         QVERIFY(shell.waitForFinished(60000));
         const QByteArray out = shell.readAllStandardOutput();
         const QByteArray err = shell.readAllStandardError();
@@ -200,9 +200,8 @@ private Q_SLOTS:
         const QByteArray exportLine = "write --export FILE, or - for standard output.\n";
         QTest::newRow("--import alone")
             << Bytes{"--import"} << "Arvale: --import takes one file, 0 given: " + import;
-        QTest::newRow("--import with two")
-            << Bytes{"--import", "a.csv", "b.csv"}
-            << "Arvale: --import takes one file, 2 given: " + import;
+        QTest::newRow("--import with two") << Bytes{"--import", "a.csv", "b.csv"}
+                                           << "Arvale: --import takes one file, 2 given: " + import;
         QTest::newRow("--import with /EXIT")
             << Bytes{"--import", "a.csv", "/EXIT"}
             << "Arvale: --import takes one file, 2 given: " + import;

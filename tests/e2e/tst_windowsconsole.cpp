@@ -206,7 +206,8 @@ private Q_SLOTS:
     {
         ArvaleRun arvale;
         QVERIFY(addCompanion(arvale));
-        const QByteArray settings = loopbackSettings() + "[Wake]\r\nRepeat=10\r\nInterval=10000\r\n";
+        const QByteArray settings =
+            loopbackSettings() + "[Wake]\r\nRepeat=10\r\nInterval=10000\r\n";
         arvale.writeSettings(settings);
         QUdpSocket receiver;
         receiver.setProxy(QNetworkProxy::NoProxy);
