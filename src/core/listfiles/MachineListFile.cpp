@@ -42,10 +42,11 @@ enum Column
     Port,
     Password,
     Ip,
+    Groups,
     ColumnCount
 };
-constexpr std::array<const char*, ColumnCount> kColumnNames{"MAC",  "Name",     "Checked", "Host",
-                                                            "Port", "Password", "Ip"};
+constexpr std::array<const char*, ColumnCount> kColumnNames{
+    "MAC", "Name", "Checked", "Host", "Port", "Password", "Ip", "Groups"};
 
 QByteArray upperColumnName(int column)
 {
@@ -190,7 +191,7 @@ void MachineListFile::readCsv(QByteArrayView bytes)
         }
         // The settings file holds one line per value.
         bool lineBreak = false;
-        for (const Column column : {Name, Host, Port, Password, Ip}) {
+        for (const Column column : {Name, Host, Port, Password, Ip, Groups}) {
             const QByteArray value = field(column);
             if (value.contains('\r') || value.contains('\n')) {
                 problem(Fault::LineBreak, kColumnNames[column]);
@@ -201,14 +202,15 @@ void MachineListFile::readCsv(QByteArrayView bytes)
         if (lineBreak)
             continue;
         m_records.push_back(Record{row.line, *mac, field(Name), *checked, field(Host), field(Port),
-                                   field(Password), field(Ip)});
+                                   field(Password), field(Ip), field(Groups)});
     }
 }
 
-QByteArray MachineListFile::csv(const std::vector<Record>& records, bool withOptions)
+QByteArray MachineListFile::csv(const std::vector<Record>& records, bool withOptions,
+                                bool withGroups)
 {
-    QByteArray out =
-        withOptions ? "MAC,Name,Checked,Host,Port,Password,Ip\r\n" : "MAC,Name,Checked\r\n";
+    QByteArray out = withOptions ? "MAC,Name,Checked,Host,Port,Password,Ip" : "MAC,Name,Checked";
+    out += withGroups ? ",Groups\r\n" : "\r\n";
     for (const Record& record : records) {
         out +=
             csvField(record.mac) + ',' + csvField(record.name) + ',' + (record.checked ? '1' : '0');
@@ -217,6 +219,8 @@ QByteArray MachineListFile::csv(const std::vector<Record>& records, bool withOpt
                  {&record.host, &record.port, &record.password, &record.ip})
                 out += ',' + csvField(*value);
         }
+        if (withGroups)
+            out += ',' + csvField(record.groups);
         out += "\r\n";
     }
     return out;

@@ -9,7 +9,7 @@
 // A machine list as it moves between computers, in its file's bytes.
 //
 // Read: CSV whose header row names its columns (MAC, Name, Checked and the
-// per-machine Host, Port, Password, Ip; any order, any case; others are
+// per-machine Host, Port, Password, Ip, Groups; any order, any case; others are
 // ignored), quoted as RFC 4180 has it, UTF-8 with or without a byte order
 // mark, lines ending in CR LF, LF or CR; or the ethers format (a MAC, blanks,
 // a host name; '#' starts a comment). The first line that holds anything but
@@ -35,6 +35,7 @@ public:
         QByteArray port;
         QByteArray password;
         QByteArray ip;
+        QByteArray groups; // as [GroupList] holds them: names between commas
     };
 
     enum class Fault
@@ -60,15 +61,17 @@ public:
         bool operator==(const Problem&) const = default;
     };
 
-    // The per-machine columns, in the order of MachineOptions::kAll.
+    // The per-machine columns, in the order of MachineOptions::kTargets.
     static constexpr const char* kOptionColumns[] = {"Host", "Port", "Password", "Ip"};
 
     // Every record and every line that is none, in the order of the file.
     static MachineListFile read(QByteArrayView bytes);
 
     // With the per-machine columns Host, Port, Password and Ip after
-    // MAC, Name and Checked when withOptions is set.
-    static QByteArray csv(const std::vector<Record>& records, bool withOptions);
+    // MAC, Name and Checked when withOptions is set, and Groups last when
+    // withGroups is.
+    static QByteArray csv(const std::vector<Record>& records, bool withOptions,
+                          bool withGroups = false);
 
     // The MAC part the window's insert would store for the text: 12
     // hexadecimal digits, or six groups of one or two between one kind of
