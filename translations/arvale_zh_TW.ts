@@ -166,6 +166,18 @@ Arvale.exe {[0123456789AA] [..]} [/WAKEUP] [/EXIT]
         <source>invalid IP address &quot;%1&quot; (an address or a host name)</source>
         <translation>invalid IP address &quot;%1&quot; (an address or a host name)</translation>
     </message>
+    <message>
+        <source>%1 takes one file, %2 given: write %3</source>
+        <translation>%1 takes one file, %2 given: write %3</translation>
+    </message>
+    <message>
+        <source>Unable to read standard input: %1</source>
+        <translation>Unable to read standard input: %1</translation>
+    </message>
+    <message>
+        <source>entry %1 left out: %2</source>
+        <translation>entry %1 left out: %2</translation>
+    </message>
 </context>
 <context>
     <name>ListFileActions</name>

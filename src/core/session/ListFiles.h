@@ -13,10 +13,14 @@ class Session;
 namespace ListFiles {
 
 // The file is read whole before the list changes: one that cannot be read
-// ("Unable to read <full path>: <reason>") adds nothing. Problems come in the
-// order of their lines.
+// ("Unable to read <full path>: <reason>") adds nothing. A pipe or a device
+// named as the file (/dev/stdin, a FIFO) is read to its end as a file is.
+// Problems come in the order of their lines.
 MachineListTransfer::ImportResult importFile(Session& session, const std::filesystem::path& file,
                                              bool eventPasses);
+// The same for a list file's bytes read elsewhere (standard input).
+MachineListTransfer::ImportResult importBytes(Session& session, const QByteArray& bytes,
+                                              bool eventPasses);
 // Names by reverse lookup, each waited for at most nameWaitMs; the IP
 // address where there is none. Each machine's address goes into [IpList].
 MachineListTransfer::ImportResult importNeighbours(Session& session, int nameWaitMs,
@@ -24,7 +28,10 @@ MachineListTransfer::ImportResult importNeighbours(Session& session, int nameWai
 // Writes the file whole, atomically; "Unable to write to <full path>: <reason>".
 // Never onto the settings file or the executable, by any of their names. A
 // new file that holds a password is no more readable than the settings file.
+// A pipe or a device there (/dev/stdout, a FIFO) is written in place.
 MachineListTransfer::ExportResult exportFile(const Session& session,
                                              const std::filesystem::path& file);
+// The CSV of the list, written nowhere.
+MachineListTransfer::ExportResult exportList(const Session& session);
 
 } // namespace ListFiles
