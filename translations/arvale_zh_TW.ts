@@ -373,6 +373,10 @@ Arvale.exe {[0123456789AA] [..]} [/WAKEUP] [/EXIT]
         <source>The computer IP is neither an address nor a host name!</source>
         <translation>電腦IP 不是位址也不是主機名稱！</translation>
     </message>
+    <message>
+        <source>Groups:</source>
+        <translation>群組：</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -444,6 +448,10 @@ Ticked</source>
         <translation>
             <numerusform>已經傳送 %n 台電腦喚醒訊息！</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Tick group</source>
+        <translation>勾選群組</translation>
     </message>
 </context>
 <context>
