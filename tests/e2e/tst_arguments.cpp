@@ -196,17 +196,18 @@ private Q_SLOTS:
         arvale.writeSettings(loopbackSettings({"001A2B3C4D5E=a", "00E0AB123456=b"}) +
                              "[GroupList]\r\n001A2B3C4D5E=lab\r\n00E0AB123456=lab\r\n"
                              "[HostList]\r\n00E0AB123456=127.0.0.2\r\n"
+                             "[PortList]\r\n00E0AB123456=9\r\n"
                              "[Wake]\r\nRepeat=2\r\nInterval=0\r\n");
-        ExtraReceiver other("127.0.0.2", 80);
+        ExtraReceiver other("127.0.0.2", 9);
         QVERIFY(other.isBound());
         const auto result = arvale.run({"/WAKE:lab", "/VERBOSE", "/EXIT"});
         QVERIFY2(result.exitCode == 0, result.standardError.constData());
         QCOMPARE(result.datagrams, packetsFor({"001A2B3C4D5E", "001A2B3C4D5E"}));
         QCOMPARE(other.take(), packetsFor({"00E0AB123456", "00E0AB123456"}));
         QCOMPARE(result.standardOutput, QByteArray("001A2B3C4D5E -> 127.0.0.1:80\n"
-                                                   "00E0AB123456 -> 127.0.0.2:80\n"
+                                                   "00E0AB123456 -> 127.0.0.2:9\n"
                                                    "001A2B3C4D5E -> 127.0.0.1:80\n"
-                                                   "00E0AB123456 -> 127.0.0.2:80\n"));
+                                                   "00E0AB123456 -> 127.0.0.2:9\n"));
     }
 
     // Nothing after it is done, and the file stays as it was.
@@ -246,48 +247,50 @@ private Q_SLOTS:
         QCOMPARE(arvale.readSettings(), settings);
     }
 
-    // For the MAC arguments after them only; nothing of them is saved.
+    // For the MAC arguments after them only; nothing of them is saved. Each
+    // port is received on one address only: Wine binds no port twice.
     void oneOffTargets_data()
     {
+        QTest::addColumn<QByteArray>("box");
         QTest::addColumn<Bytes>("arguments");
-        QTest::addColumn<Bytes>("toBox");       // 127.0.0.1:80
+        QTest::addColumn<Bytes>("toLoopback80");
         QTest::addColumn<Bytes>("toOther9");    // 127.0.0.2:9
-        QTest::addColumn<Bytes>("toLoopback9"); // 127.0.0.1:9
-        QTest::addColumn<Bytes>("toOther80");   // 127.0.0.2:80
+        QTest::addColumn<Bytes>("toLoopback7"); // 127.0.0.1:7
 
         QTest::newRow("host and port, for MAC arguments after them")
+            << QByteArray("127.0.0.1")
             << Bytes{"0123456789AA", "/HOST:127.0.0.2", "/PORT:9", "AABBCCDDEEFF", "00E0AB123456"}
-            << Bytes{"0123456789AA"} << Bytes{"AABBCCDDEEFF", "00E0AB123456"} << Bytes{} << Bytes{};
+            << Bytes{"0123456789AA"} << Bytes{"AABBCCDDEEFF", "00E0AB123456"} << Bytes{};
         QTest::newRow("not for /WAKEUP, /WAKE: or an entry's own target")
+            << QByteArray("127.0.0.1")
             << Bytes{"/host:127.0.0.2", "/port:9", "/WAKEUP", "/WAKE:plain", "001A2B3C4D5E"}
             << Bytes{"001A2B3C4D5E", "00E0AB123456", "00E0AB123456", "001A2B3C4D5E"} << Bytes{}
-            << Bytes{} << Bytes{};
-        QTest::newRow("a port alone, the box's host")
-            << Bytes{"/PORT:9", "0123456789AA"} << Bytes{} << Bytes{} << Bytes{"0123456789AA"}
             << Bytes{};
-        QTest::newRow("a host alone, port 80")
-            << Bytes{"/HOST:127.0.0.2", "01:23:45:67:89:AA"} << Bytes{} << Bytes{} << Bytes{}
+        QTest::newRow("a port alone, the box's host")
+            << QByteArray("127.0.0.1") << Bytes{"/PORT:7", "0123456789AA"} << Bytes{} << Bytes{}
             << Bytes{"0123456789AA"};
+        QTest::newRow("a host alone, port 80, the box elsewhere")
+            << QByteArray("127.0.0.3") << Bytes{"/HOST:127.0.0.1", "01:23:45:67:89:AA"}
+            << Bytes{"0123456789AA"} << Bytes{} << Bytes{};
         QTest::newRow("a later one replaces, leading zeros")
-            << Bytes{"/PORT:80", "/PORT:0009", "0123456789AA"} << Bytes{} << Bytes{}
-            << Bytes{"0123456789AA"} << Bytes{};
+            << QByteArray("127.0.0.1") << Bytes{"/PORT:80", "/PORT:0007", "0123456789AA"} << Bytes{}
+            << Bytes{} << Bytes{"0123456789AA"};
     }
 
     void oneOffTargets()
     {
+        QFETCH(QByteArray, box);
         QFETCH(Bytes, arguments);
-        QFETCH(Bytes, toBox);
+        QFETCH(Bytes, toLoopback80);
         QFETCH(Bytes, toOther9);
-        QFETCH(Bytes, toLoopback9);
-        QFETCH(Bytes, toOther80);
+        QFETCH(Bytes, toLoopback7);
         ExtraReceiver other9("127.0.0.2", 9);
-        ExtraReceiver loopback9("127.0.0.1", 9);
-        ExtraReceiver other80("127.0.0.2", 80);
-        QVERIFY(other9.isBound() && loopback9.isBound() && other80.isBound());
+        ExtraReceiver loopback7("127.0.0.1", 7);
+        QVERIFY(other9.isBound() && loopback7.isBound());
         // The own target is the box's address, so that only its own-ness
         // keeps it from the one-off one.
-        const QByteArray settings = loopbackSettings({"001A2B3C4D5E=own", "00E0AB123456=plain"},
-                                                     {"001A2B3C4D5E=1", "00E0AB123456=1"}) +
+        const QByteArray settings = settingsText(box, {"001A2B3C4D5E=own", "00E0AB123456=plain"},
+                                                 {"001A2B3C4D5E=1", "00E0AB123456=1"}) +
                                     "[HostList]\r\n001A2B3C4D5E=127.0.0.1\r\n";
         ArvaleRun arvale;
         arvale.writeSettings(settings);
@@ -295,10 +298,9 @@ private Q_SLOTS:
         QVERIFY(result.finished);
         QVERIFY2(result.exitCode == 0, result.standardError.constData());
         QCOMPARE(result.standardError, QByteArray());
-        QCOMPARE(result.datagrams, packetsFor(toBox));
+        QCOMPARE(result.datagrams, packetsFor(toLoopback80));
         QCOMPARE(other9.take(), packetsFor(toOther9));
-        QCOMPARE(loopback9.take(), packetsFor(toLoopback9));
-        QCOMPARE(other80.take(), packetsFor(toOther80));
+        QCOMPARE(loopback7.take(), packetsFor(toLoopback7));
         QCOMPARE(arvale.readSettings(), ArvaleRun::savedAfterExit(settings));
     }
 
