@@ -10,14 +10,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
+#include <QNetworkDatagram>
 #include <QNetworkProxy>
 #include <QTest>
 #include <QThread>
 #include <QUdpSocket>
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 namespace {
@@ -42,12 +40,18 @@ QByteArray contentOf(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll().replace("\r\n", "\n") : QByteArray();
 }
 
-// "cmd /c <line>" in the program's folder and in this console, its output in
-// files of the test's own.
+// "cmd /c <line>" (or the line itself) in the program's folder and in this
+// console, its output in files of the test's own.
 class CmdRun
 {
 public:
-    CmdRun(const QString& folder, const QString& line, const QString& outputs)
+    enum class Through
+    {
+        Cmd,
+        Nothing
+    };
+    CmdRun(const QString& folder, const QString& line, const QString& outputs,
+           Through through = Through::Cmd)
         : m_out(outputs + QStringLiteral("/out.txt")), m_err(outputs + QStringLiteral("/err.txt"))
     {
         const HANDLE in = inheritable(QStringLiteral("NUL"), GENERIC_READ, OPEN_EXISTING);
@@ -59,7 +63,9 @@ public:
         startup.hStdInput = in;
         startup.hStdOutput = out;
         startup.hStdError = err;
-        std::wstring commandLine = (QStringLiteral("cmd /c ") + line).toStdWString();
+        std::wstring commandLine =
+            ((through == Through::Cmd ? QStringLiteral("cmd /c ") : QString()) + line)
+                .toStdWString();
         const std::wstring directory = QDir::toNativeSeparators(folder).toStdWString();
         PROCESS_INFORMATION info{};
         if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
@@ -161,8 +167,9 @@ private Q_SLOTS:
             << QByteArray("Arvale: Invalid switch \"/WAIT=10\": write /WAIT:seconds, seconds from "
                           "1 to 3600.\n");
         // A batch file: cmd expands %ERRORLEVEL% when it reads the line.
+        // echo leaves ERRORLEVEL as it is: cmd ends with the run's status.
         QTest::newRow("a wrong wait, %ERRORLEVEL%")
-            << QStringLiteral("run.bat") << 0 << QByteArray("status 1\n")
+            << QStringLiteral("run.bat") << 1 << QByteArray("status 1\n")
             << QByteArray("Arvale: Invalid wait \"/WAIT:x\": give 1 to 3600 seconds.\n");
         QTest::newRow("a MAC sent") << QStringLiteral("Arvale 0123456789AA /VERBOSE /EXIT") << 0
                                     << QByteArray("0123456789AA -> 127.0.0.1:80\n") << QByteArray();
@@ -195,13 +202,17 @@ private Q_SLOTS:
         QVERIFY(addCompanion(arvale));
         CmdRun cmd(arvale.folder(), QStringLiteral("Arvale --listen 47809"), m_outputs.path());
         QVERIFY(cmd.started());
-        QTRY_VERIFY_WITH_TIMEOUT(cmd.output().contains("47809"), 30000);
+        // Its line on standard error says the ports are open.
+        QTRY_VERIFY_WITH_TIMEOUT(cmd.errors().contains("47809"), 30000);
         QVERIFY(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
         QCOMPARE(cmd.wait(30000), 0);
-        QCOMPARE(cmd.errors(), QByteArray());
+        QCOMPARE(cmd.errors(),
+                 QByteArray("Arvale: listening on UDP port 47809 of every IPv4 address\n"));
     }
 
     // A batch run ends after the packet in flight, saves, and says so: status 1.
+    // Arvale.com is started as cmd starts it, but not through cmd: Wine's cmd
+    // ends with 0 once a Ctrl+C reached it, whatever its command returned.
     void controlCEndsABatchRun()
     {
         ArvaleRun arvale;
@@ -212,7 +223,8 @@ private Q_SLOTS:
         QUdpSocket receiver;
         receiver.setProxy(QNetworkProxy::NoProxy);
         QVERIFY(receiver.bind(QHostAddress(QHostAddress::LocalHost), 80));
-        CmdRun cmd(arvale.folder(), QStringLiteral("Arvale 0123456789AA /EXIT"), m_outputs.path());
+        CmdRun cmd(arvale.folder(), QStringLiteral("Arvale.com 0123456789AA /EXIT"),
+                   m_outputs.path(), CmdRun::Through::Nothing);
         QVERIFY(cmd.started());
         QVERIFY(receiver.waitForReadyRead(30000));
         QVERIFY(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
