@@ -54,7 +54,7 @@ Bytes packetsFor(const Bytes& macs)
 QByteArray namedList()
 {
     return loopbackSettings({"001A2B3C4D5E=Office PC", "00E0AB123456=lab 2", "A0B1C2D3E4F5=Spare",
-                             "0A0B0C0D0E0F=FIRST FLOOR", "123456789ABC=office pc"},
+                             "0A0B0C0D0E0F=FIRST FLOOR", "123456789ABC=office pc", "0F0F0F0F0F0F="},
                             {"001A2B3C4D5E=0", "00E0AB123456=0", "A0B1C2D3E4F5=1"}) +
            "[GroupList]\r\n"
            "001A2B3C4D5E=lab, first floor\r\n"
@@ -378,6 +378,8 @@ private Q_SLOTS:
         QTest::newRow("a longer word than a switch") << QByteArray("/VERBOSITY") << QByteArray();
         QTest::newRow("/WAITS:5") << QByteArray("/WAITS:5") << QByteArray();
         QTest::newRow("a word of no list") << QByteArray("nobody") << QByteArray();
+        // The entry without a name is no reason for a hint.
+        QTest::newRow("empty") << QByteArray() << QByteArray();
         QTest::newRow("a name")
             << QByteArray("Office PC")
             << QByteArray("Arvale: \"Office PC\" is not a MAC address: use /WAKE:\"Office PC\"\n");

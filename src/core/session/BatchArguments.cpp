@@ -149,7 +149,8 @@ bool runBatchArguments(const QList<QByteArray>& arguments, const BatchActions& a
         } else if (const std::optional<QByteArray> mac = macArgumentText(argument)) {
             if (!actions.wakeMac(*mac))
                 return false;
-        } else if (!isFirstProgramsWord(argument) && actions.namesMachine(argument)) {
+        } else if (!argument.isEmpty() && !isFirstProgramsWord(argument) &&
+                   actions.namesMachine(argument)) {
             // In one step: a "%1" in the argument stays as it is.
             const QString text = escapedControls(QString::fromLocal8Bit(argument));
             writeConsoleLine(QCoreApplication::translate(
