@@ -120,6 +120,16 @@ class TestWindowsConsole : public QObject
                            QDir(arvale.folder()).filePath(QStringLiteral("Arvale.com")));
     }
 
+    // Arvale.com by its path, then the arguments: the folder a process starts
+    // in is not searched for its program.
+    static QString companionLine(const ArvaleRun& arvale, const char* arguments)
+    {
+        return QLatin1Char('"') +
+               QDir::toNativeSeparators(
+                   QDir(arvale.folder()).filePath(QStringLiteral("Arvale.com"))) +
+               QStringLiteral("\" ") + QLatin1String(arguments);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -196,23 +206,25 @@ private Q_SLOTS:
     }
 
     // Ctrl+C in the console ends the listener the normal way, status 0.
+    // Arvale.com is started as cmd starts it, but not through cmd: Wine's cmd
+    // ends with 0 once a Ctrl+C reached it, whatever its command returned, and
+    // without waiting for it.
     void controlCEndsTheListener()
     {
         ArvaleRun arvale;
         QVERIFY(addCompanion(arvale));
-        CmdRun cmd(arvale.folder(), QStringLiteral("Arvale --listen 47809"), m_outputs.path());
-        QVERIFY(cmd.started());
+        CmdRun run(arvale.folder(), companionLine(arvale, "--listen 47809"), m_outputs.path(),
+                   CmdRun::Through::Nothing);
+        QVERIFY(run.started());
         // Its line on standard error says the ports are open.
-        QTRY_VERIFY_WITH_TIMEOUT(cmd.errors().contains("47809"), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(run.errors().contains("47809"), 30000);
         QVERIFY(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
-        QCOMPARE(cmd.wait(30000), 0);
-        QCOMPARE(cmd.errors(),
+        QCOMPARE(run.wait(30000), 0);
+        QCOMPARE(run.errors(),
                  QByteArray("Arvale: listening on UDP port 47809 of every IPv4 address\n"));
     }
 
     // A batch run ends after the packet in flight, saves, and says so: status 1.
-    // Arvale.com is started as cmd starts it, but not through cmd: Wine's cmd
-    // ends with 0 once a Ctrl+C reached it, whatever its command returned.
     void controlCEndsABatchRun()
     {
         ArvaleRun arvale;
@@ -223,8 +235,8 @@ private Q_SLOTS:
         QUdpSocket receiver;
         receiver.setProxy(QNetworkProxy::NoProxy);
         QVERIFY(receiver.bind(QHostAddress(QHostAddress::LocalHost), 80));
-        CmdRun cmd(arvale.folder(), QStringLiteral("Arvale.com 0123456789AA /EXIT"),
-                   m_outputs.path(), CmdRun::Through::Nothing);
+        CmdRun cmd(arvale.folder(), companionLine(arvale, "0123456789AA /EXIT"), m_outputs.path(),
+                   CmdRun::Through::Nothing);
         QVERIFY(cmd.started());
         QVERIFY(receiver.waitForReadyRead(30000));
         QVERIFY(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
