@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 
-#include <algorithm>
 #include <array>
 
 namespace {
@@ -12,7 +11,8 @@ namespace {
 using Id = CommandLineWord::Id;
 using Kind = CommandLineWord::Kind;
 
-// Lines stay within 80 columns in English.
+// In the order of CommandLineWord::Id, which commandLineWord() indexes; the
+// reference's lines stay within 80 columns in English.
 const std::array<CommandLineWord, 14> kWords{{
     {Id::Mac,
      Kind::Mac,
@@ -137,13 +137,12 @@ const CommandLineWord* ownSwitchOf(const QByteArray& argument)
         ++end;
     const QByteArray name = upperAscii(argument.first(end));
     for (const CommandLineWord& word : kWords) {
-        if (word.kind == Kind::Switch || word.kind == Kind::SwitchWithValue) {
-            if (name == word.name)
-                return word.id == Id::Verbose || word.kind == Kind::SwitchWithValue ||
-                               end == argument.size()
-                           ? &word
-                           : nullptr;
-        }
+        if ((word.kind != Kind::Switch && word.kind != Kind::SwitchWithValue) || name != word.name)
+            continue;
+        // "/WAKEUP:" and "/EXIT=1" stay the first program's words, skipped;
+        // any other of ours with something after its name is ours, wrongly written.
+        const bool firstProgramsWord = word.id == Id::WakeUp || word.id == Id::Exit;
+        return firstProgramsWord && end != argument.size() ? nullptr : &word;
     }
     return nullptr;
 }
