@@ -7,6 +7,7 @@
 #include "app/ProcessArguments.h"
 #include "app/ProgramStart.h"
 #include "app/Run.h"
+#include "app/StartingConsole.h"
 #include "app/Usage.h"
 
 #include <QByteArray>
@@ -22,6 +23,8 @@ int main(int argc, char** argv)
     // A message that cannot be written is dropped, never the end of the run.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
+    // Before anything is written or any end is listened for.
+    joinStartingConsole();
     dropLocaleSwitchNotice();
     const QList<QByteArray> arguments = userArguments(argc, argv);
     if (ListenCommand::isRequested(arguments))

@@ -174,6 +174,18 @@ Arvale.exe {[0123456789AA] [..]} [/WAKEUP] [/EXIT]
         <source>the declaration has no closing brace</source>
         <translation>the declaration has no closing brace</translation>
     </message>
+    <message>
+        <source>%1 takes one file, %2 given: write %3</source>
+        <translation>%1 takes one file, %2 given: write %3</translation>
+    </message>
+    <message>
+        <source>Unable to read standard input: %1</source>
+        <translation>Unable to read standard input: %1</translation>
+    </message>
+    <message>
+        <source>entry %1 left out: %2</source>
+        <translation>entry %1 left out: %2</translation>
+    </message>
 </context>
 <context>
     <name>ListFileActions</name>
@@ -397,6 +409,10 @@ Arvale.exe {[0123456789AA] [..]} [/WAKEUP] [/EXIT]
         <source>The computer IP is neither an address nor a host name!</source>
         <translation>電腦IP 不是位址也不是主機名稱！</translation>
     </message>
+    <message>
+        <source>Groups:</source>
+        <translation>群組：</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -468,6 +484,10 @@ Ticked</source>
         <translation>
             <numerusform>已經傳送 %n 台電腦喚醒訊息！</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Tick group</source>
+        <translation>勾選群組</translation>
     </message>
 </context>
 <context>
@@ -542,6 +562,18 @@ Ticked</source>
         <source>%1 &quot;%2&quot; at %3 did not answer within %4 s</source>
         <translation>%1 &quot;%2&quot; at %3 did not answer within %4 s</translation>
     </message>
+    <message>
+        <source>Invalid switch &quot;%1&quot;: write %2</source>
+        <translation>Invalid switch &quot;%1&quot;: write %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a MAC address: use /WAKE:&quot;%2&quot;</source>
+        <translation>&quot;%1&quot; is not a MAC address: use /WAKE:&quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>no machine or group is named &quot;%1&quot;</source>
+        <translation>no machine or group is named &quot;%1&quot;</translation>
+    </message>
 </context>
 <context>
     <name>Settings</name>
@@ -579,6 +611,69 @@ Ticked</source>
     <message>
         <source>Unable to send to %1: %2</source>
         <translation>Unable to send to %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>Usage</name>
+    <message>
+        <source>wake it: 0123456789AA, 01:23:45:67:89:AA, 0123.4567.89AA</source>
+        <translation>喚醒該網卡：0123456789AA、01:23:45:67:89:AA、0123.4567.89AA</translation>
+    </message>
+    <message>
+        <source>wake the computers ticked in the list</source>
+        <translation>喚醒清單中已勾選的電腦</translation>
+    </message>
+    <message>
+        <source>wake the computers of that name or group</source>
+        <translation>喚醒該名稱或群組的電腦</translation>
+    </message>
+    <message>
+        <source>send the MAC addresses after it to that address</source>
+        <translation>其後的卡號送往該位址</translation>
+    </message>
+    <message>
+        <source>send the MAC addresses after it to that UDP port</source>
+        <translation>其後的卡號送往該 UDP 連接埠</translation>
+    </message>
+    <message>
+        <source>wait up to 1 to 3600 s for the woken computers to answer</source>
+        <translation>等候已喚醒的電腦回應，最多 1 到 3600 秒</translation>
+    </message>
+    <message>
+        <source>print a line for each datagram sent</source>
+        <translation>每送出一個封包即顯示一行</translation>
+    </message>
+    <message>
+        <source>end the program when done</source>
+        <translation>執行完後結束程式</translation>
+    </message>
+    <message>
+        <source>print this text</source>
+        <translation>顯示本說明</translation>
+    </message>
+    <message>
+        <source>print the version</source>
+        <translation>顯示版本</translation>
+    </message>
+    <message>
+        <source>print what arrives on UDP ports (7, 9 and 80)</source>
+        <translation>顯示 UDP 連接埠（7、9 與 80）收到的封包</translation>
+    </message>
+    <message>
+        <source>add the machines of a list file (- for standard input)</source>
+        <translation>匯入清單檔的電腦（- 為標準輸入）</translation>
+    </message>
+    <message>
+        <source>add the machines of the system&apos;s neighbour table</source>
+        <translation>匯入系統鄰居表中的電腦</translation>
+    </message>
+    <message>
+        <source>write the list as CSV (- for standard output)</source>
+        <translation>將清單匯出為 CSV（- 為標準輸出）</translation>
+    </message>
+    <message>
+        <source>Switches and commands:</source>
+        <translation>參數與指令：</translation>
     </message>
 </context>
 <context>

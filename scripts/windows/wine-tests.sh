@@ -108,6 +108,53 @@ else
   fail "no display driver: a run without /EXIT gave \"$got\""
 fi
 
+# Arvale.com, the console program cmd and PowerShell pick for "Arvale"
+# before Arvale.exe, which stays a window program: Explorer and shortcuts
+# open no console for it.
+com=$dir/src/Arvale.com
+subsystem() { x86_64-w64-mingw32-objdump -p "$1" 2>/dev/null | awk '/^Subsystem/ {print $2}'; }
+if [ "$(subsystem "$com")" = 00000003 ] && [ "$(subsystem "$exe")" = 00000002 ]; then
+  pass "Arvale.com is a console program, Arvale.exe a window program"
+else
+  fail "subsystems: Arvale.com \"$(subsystem "$com")\", Arvale.exe \"$(subsystem "$exe")\""
+fi
+comImports=$(x86_64-w64-mingw32-objdump -p "$com" 2>/dev/null | awk '/DLL Name:/ {print $3}')
+comForeign=()
+for dll in $comImports; do
+  [ -e "$WINEPREFIX/drive_c/windows/system32/${dll,,}" ] || comForeign+=("$dll")
+done
+if ((${#comForeign[@]} == 0)) && [ -n "$comImports" ]; then
+  pass "Arvale.com imports only system DLLs:" $comImports
+else
+  fail "Arvale.com imports ${comForeign[*]:-nothing}"
+fi
+# Typed in cmd: "Arvale" runs Arvale.com, which cmd waits for; the text of
+# --help is Arvale.exe's own and the status is the run's. Without a display
+# driver, so that no box waits for a click.
+cp "$com" "$nodriver/"
+cmdRun() { # arguments of cmd /c: prints "status: stdout|stderr"
+  (cd "$nodriver" && env -u DISPLAY LANG=C.UTF-8 LC_ALL=C.UTF-8 timeout 60 wine cmd /c "$@" \
+    >"$nodriver/stdout" 2>"$nodriver/stderr")
+  echo "$?: $(tr -d '\r' <"$nodriver/stdout" | md5sum | cut -c1-8)|$(tr -d '\r' <"$nodriver/stderr" | tr '\n' '|')"
+}
+printf '[Last]\r\nHost=127.0.0.1\r\n' >"$nodriver/Arvale.ini"
+helpText=$(cd "$nodriver" && env -u DISPLAY LANG=C.UTF-8 LC_ALL=C.UTF-8 timeout 60 wine Arvale.exe --help |
+  tr -d '\r' | md5sum | cut -c1-8)
+got=$(cmdRun Arvale --help)
+if [ "$got" = "0: $helpText|" ] && grep -q -- '--import-neighbours' "$nodriver/stdout"; then
+  pass "wine cmd /c Arvale --help: the program's text, status 0"
+else
+  fail "wine cmd /c Arvale --help gave \"$got\", Arvale.exe's text is $helpText"
+fi
+empty=$(printf '' | md5sum | cut -c1-8)
+got=$(cmdRun Arvale /WAIT=10 /EXIT)
+want="1: $empty|Arvale: Invalid switch \"/WAIT=10\": write /WAIT:seconds, seconds from 1 to 3600.|"
+if [ "$got" = "$want" ]; then
+  pass "wine cmd /c Arvale /WAIT=10: the error line, status 1"
+else
+  fail "wine cmd /c Arvale /WAIT=10 gave \"$got\""
+fi
+
 tests=$(find "$dir/tests" -name 'tst_*.exe' | sort)
 for locale in $locales; do
   case $locale in

@@ -5,17 +5,22 @@
 #include "ProgramStart.h"
 #include "core/console/Console.h"
 #include "core/console/ErrorBoxText.h"
+#include "core/i18n/LocalMessage.h"
 #include "core/listfiles/FaultText.h"
 #include "core/net/NeighbourNames.h"
+#include "core/session/CommandLineWords.h"
 #include "core/session/ListFiles.h"
 #include "core/session/Session.h"
 
 #include <QCoreApplication>
 #include <QString>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <stdexcept>
 
 namespace {
 
@@ -74,15 +79,20 @@ QString importSummary(const MachineListTransfer::ImportResult& result, bool with
 
 std::optional<ListCommand> ListCommand::requested(const QList<QByteArray>& arguments)
 {
-    if (arguments.size() == 1 && arguments.first() == "--import-neighbours")
+    using Id = CommandLineWord::Id;
+    const CommandLineWord* command =
+        arguments.isEmpty() ? nullptr : commandNamed(arguments.first());
+    if (!command)
+        return std::nullopt;
+    if (command->id == Id::ImportNeighbours && arguments.size() == 1)
         return ListCommand(Kind::ImportNeighbours, QByteArray());
-    if (arguments.size() == 2 && !arguments.at(1).isEmpty()) {
-        if (arguments.first() == "--import")
-            return ListCommand(Kind::Import, arguments.at(1));
-        if (arguments.first() == "--export")
-            return ListCommand(Kind::Export, arguments.at(1));
-    }
-    return std::nullopt;
+    if (command->id != Id::Import && command->id != Id::Export)
+        return std::nullopt;
+    // An empty word names no file.
+    const qsizetype files =
+        arguments.size() == 2 && arguments.at(1).isEmpty() ? 0 : arguments.size() - 1;
+    return ListCommand(command->id == Id::Import ? Kind::Import : Kind::Export, arguments.value(1),
+                       files);
 }
 
 int ListCommand::run(char* programName) const
@@ -92,14 +102,34 @@ int ListCommand::run(char* programName) const
     try {
         const std::filesystem::path executable = executablePath();
         setTitleOfProgram(executable, programName);
+        if (m_files != 1) {
+            const CommandLineWord& word = commandLineWord(
+                m_kind == Kind::Import ? CommandLineWord::Id::Import : CommandLineWord::Id::Export);
+            writeConsoleLine(errorBoxText(
+                QCoreApplication::translate("ListCommand", "%1 takes one file, %2 given: write %3")
+                    .arg(QLatin1String(word.name), QString::number(m_files),
+                         QLatin1String(word.expected))));
+            return 1;
+        }
         Session session;
         session.start(executable, {});
         QString problems;
         QString report;
         switch (m_kind) {
         case Kind::Import: {
-            const MachineListTransfer::ImportResult result =
-                ListFiles::importFile(session, pathOfArgument(m_file), kNameWaitMs, false);
+            MachineListTransfer::ImportResult result;
+            if (m_file != "-") {
+                result = ListFiles::importFile(session, pathOfArgument(m_file), kNameWaitMs, false);
+            } else {
+                const std::optional<QByteArray> input = readStandardInput();
+                if (!input)
+                    throw std::runtime_error(localMessage(
+                        "ListCommand",
+                        QT_TRANSLATE_NOOP("ListCommand", "Unable to read standard input: %1"),
+                        {std::strerror(errno)}));
+                result =
+                    ListFiles::importBytes(session, *input, "standard input", kNameWaitMs, false);
+            }
             problems = importProblems(result, true);
             report = importSummary(result, true);
             break;
@@ -112,8 +142,25 @@ int ListCommand::run(char* programName) const
             break;
         }
         case Kind::Export: {
-            const MachineListTransfer::ExportResult result =
-                ListFiles::exportFile(session, pathOfArgument(m_file));
+            const std::filesystem::path path = pathOfArgument(m_file);
+            // The CSV alone on standard output: the report would be a line of it.
+            if (m_file == "-" || namesStandardOutput(path)) {
+                const MachineListTransfer::ExportResult result = ListFiles::exportList(session);
+                for (const Problem& problem : result.problems)
+                    writeConsoleLine(
+                        QCoreApplication::translate("ListCommand", "entry %1 left out: %2")
+                            .arg(problem.line)
+                            .arg(problemText(problem, true)));
+                const QString failure = writeOutputBytes(result.csv);
+                if (!failure.isNull())
+                    throw std::runtime_error(
+                        localMessage("ListenCommand",
+                                     QT_TRANSLATE_NOOP("ListenCommand",
+                                                       "Unable to write to standard output: %1"),
+                                     {failure.toLocal8Bit()}));
+                break;
+            }
+            const MachineListTransfer::ExportResult result = ListFiles::exportFile(session, path);
             for (const Problem& problem : result.problems)
                 problems += QCoreApplication::translate("ListCommand", "entry %1 left out: %2\n")
                                 .arg(problem.line)

@@ -8,6 +8,7 @@
 #include "core/listen/PacketListener.h"
 #include "core/machines/MacText.h"
 #include "core/machines/MachineList.h"
+#include "core/session/CommandLineWords.h"
 #include "core/settings/Settings.h"
 #include "core/settings/SettingsLocation.h"
 #include "core/wake/WakeTarget.h"
@@ -43,7 +44,8 @@ QHash<QByteArray, QByteArray> namesOf(const MachineList& list)
 
 bool ListenCommand::isRequested(const QList<QByteArray>& arguments)
 {
-    return !arguments.isEmpty() && arguments.first() == "--listen";
+    const CommandLineWord* word = arguments.isEmpty() ? nullptr : commandNamed(arguments.first());
+    return word && word->id == CommandLineWord::Id::Listen;
 }
 
 ListenCommand::ListenCommand(char* programName, const QList<QByteArray>& arguments)

@@ -20,3 +20,7 @@ QList<QByteArray> cutCommandLine(const QByteArray& commandLine);
 // A path given as an argument: its bytes on Linux, read in the ANSI code page
 // on Windows, where the command line is cut from those bytes.
 std::filesystem::path pathOfArgument(const QByteArray& argument);
+
+// Whether the path is this process's standard output by another name
+// (/dev/stdout, /proc/self/fd/1): the same file, pipe or device.
+bool namesStandardOutput(const std::filesystem::path& path);

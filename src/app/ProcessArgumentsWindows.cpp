@@ -18,3 +18,10 @@ std::filesystem::path pathOfArgument(const QByteArray& argument)
 {
     return std::filesystem::path(QString::fromLocal8Bit(argument).toStdWString());
 }
+
+// "-" is the way to name it here.
+bool namesStandardOutput(const std::filesystem::path& path)
+{
+    Q_UNUSED(path);
+    return false;
+}

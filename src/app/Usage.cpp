@@ -2,6 +2,7 @@
 
 #include "core/console/HelpText.h"
 #include "core/console/VersionText.h"
+#include "core/session/CommandLineWords.h"
 
 #include <QString>
 
@@ -13,13 +14,26 @@ QByteArray usageText()
     return text.toLocal8Bit();
 }
 
+namespace {
+
+const CommandLineWord* informationAsked(const QList<QByteArray>& arguments)
+{
+    using Id = CommandLineWord::Id;
+    const CommandLineWord* word = arguments.size() == 1 ? commandNamed(arguments.first()) : nullptr;
+    return word && (word->id == Id::Help || word->id == Id::Version) ? word : nullptr;
+}
+
+} // namespace
+
 bool isInformationRequest(const QList<QByteArray>& arguments)
 {
-    return arguments.size() == 1 &&
-           (arguments.first() == "--help" || arguments.first() == "--version");
+    return informationAsked(arguments) != nullptr;
 }
 
 QByteArray informationText(const QList<QByteArray>& arguments)
 {
-    return arguments.value(0) == "--help" ? usageText() : versionLine() + '\n';
+    const CommandLineWord* word = informationAsked(arguments);
+    if (word && word->id == CommandLineWord::Id::Help)
+        return usageText() + '\n' + referenceText().toLocal8Bit();
+    return versionLine() + '\n';
 }

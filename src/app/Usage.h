@@ -8,10 +8,11 @@
 QByteArray usageText();
 
 // Whether the arguments only ask for a text to print and end with: "--help"
-// or "--version", exactly, as the only argument. Any other use of them is an
-// ordinary argument, skipped as anything else.
+// or "--version" (or another name of theirs), exactly, as the only argument.
+// Any other use of them is an ordinary argument, skipped as anything else.
 bool isInformationRequest(const QList<QByteArray>& arguments);
 
 // The text such a request prints, line break included, in the language of the
-// translation installed.
+// translation installed: for help, the usage text, a blank line and the
+// reference of every switch and command.
 QByteArray informationText(const QList<QByteArray>& arguments);

@@ -56,6 +56,7 @@ MachinePropertiesDialog::MachinePropertiesDialog(QWidget* parent) : QDialog(pare
     form->addRow(tr("Port:"), m_port);
     form->addRow(tr("Password:"), m_password);
     form->addRow(tr("Machine's own IP (for its status):"), m_ip);
+    addGroupsRow(form);
     auto* hint = new QLabel(tr("Leave a box empty to use the main window's setting."), this);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -70,6 +71,13 @@ MachinePropertiesDialog::MachinePropertiesDialog(QWidget* parent) : QDialog(pare
     layout->addWidget(buttons);
 }
 
+// The groups /WAKE: and the list's "Tick group" know the machine by.
+void MachinePropertiesDialog::addGroupsRow(QFormLayout* form)
+{
+    m_groups = makeEdit(this, "edGroups", QStringLiteral("[^\\r\\n]*"));
+    form->addRow(tr("Groups:"), m_groups);
+}
+
 void MachinePropertiesDialog::openFor(const MachineEntry& entry, const Values& values)
 {
     m_mac = entry.mac;
@@ -80,6 +88,7 @@ void MachinePropertiesDialog::openFor(const MachineEntry& entry, const Values& v
     m_port->setText(QString::fromLocal8Bit(values.port));
     m_password->setText(QString::fromLocal8Bit(values.password));
     m_ip->setText(QString::fromLocal8Bit(values.ip));
+    m_groups->setText(QString::fromLocal8Bit(values.groups));
     m_host->setFocus();
     open();
 }
@@ -87,7 +96,8 @@ void MachinePropertiesDialog::openFor(const MachineEntry& entry, const Values& v
 MachinePropertiesDialog::Values MachinePropertiesDialog::values() const
 {
     return Values{m_host->text().toLocal8Bit(), m_port->text().toLocal8Bit(),
-                  m_password->text().toLocal8Bit(), m_ip->text().toLocal8Bit()};
+                  m_password->text().toLocal8Bit(), m_ip->text().toLocal8Bit(),
+                  m_groups->text().toLocal8Bit()};
 }
 
 void MachinePropertiesDialog::accept()

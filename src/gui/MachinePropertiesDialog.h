@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDialog>
 
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 struct MachineEntry;
@@ -24,6 +25,7 @@ public:
         QByteArray port;
         QByteArray password;
         QByteArray ip;
+        QByteArray groups; // [GroupList]: names between commas
     };
 
     explicit MachinePropertiesDialog(QWidget* parent = nullptr);
@@ -40,6 +42,8 @@ public:
     void accept() override;
 
 private:
+    void addGroupsRow(QFormLayout* form);
+
     QByteArray m_mac;
     Values m_opened;
     QLabel* m_macText;
@@ -48,4 +52,5 @@ private:
     QLineEdit* m_port;
     QLineEdit* m_password;
     QLineEdit* m_ip;
+    QLineEdit* m_groups = nullptr;
 };

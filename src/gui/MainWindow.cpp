@@ -12,9 +12,11 @@
 
 #include "core/console/VersionText.h"
 #include "core/machines/MacText.h"
+#include "core/machines/MachineGroups.h"
 #include "core/machines/MachineList.h"
 #include "core/machines/MachineOptions.h"
 #include "core/session/Session.h"
+#include "core/text/ShownText.h"
 #include "core/wake/WakeTarget.h"
 
 #include <QCloseEvent>
@@ -123,12 +125,58 @@ QMenu* MainWindow::contextMenuFor(int row)
         });
         m_menu->addSeparator();
         m_listFiles->addTo(m_menu);
+        addTickGroupMenu(m_menu);
     }
     // The entry itself, not only its row: the list may change before the choice.
     m_menuRow = row;
     m_menuMac = row >= 0 ? m_session.machines().entry(row).mac : QByteArray();
     m_propertiesItem->setEnabled(row >= 0);
+    fillTickGroupMenu();
     return m_menu;
+}
+
+void MainWindow::addTickGroupMenu(QMenu* menu)
+{
+    menu->addSeparator();
+    m_tickGroupMenu = menu->addMenu(tr("Tick group"));
+    m_tickGroupMenu->setObjectName(QStringLiteral("pmTickGroup"));
+    m_tickGroupMenu->menuAction()->setObjectName(QStringLiteral("miTickGroup"));
+}
+
+void MainWindow::fillTickGroupMenu()
+{
+    // Items are kept and used again, never deleted: a box of one's handler
+    // lets the menu open again while that handler runs.
+    const QList<QByteArray> groups =
+        MachineGroups::groupNames(m_session.machines(), m_session.machineOptions());
+    for (qsizetype i = m_tickGroupItems.size(); i < groups.size(); ++i) {
+        QAction* item = m_tickGroupMenu->addAction(QString());
+        connect(item, &QAction::triggered, this, [this, item] {
+            const QByteArray group = item->data().toByteArray();
+            guarded([this, &group] { tickGroup(group); });
+        });
+        m_tickGroupItems.append(item);
+    }
+    for (qsizetype i = 0; i < m_tickGroupItems.size(); ++i) {
+        QAction* item = m_tickGroupItems.at(i);
+        item->setVisible(i < groups.size());
+        if (i >= groups.size())
+            continue;
+        item->setData(groups.at(i));
+        // A name from the file is plain text: an '&' is no mnemonic.
+        item->setText(escapedControls(QString::fromLocal8Bit(groups.at(i)))
+                          .replace(QLatin1Char('&'), QStringLiteral("&&")));
+    }
+    m_tickGroupMenu->menuAction()->setEnabled(!groups.isEmpty());
+}
+
+void MainWindow::tickGroup(const QByteArray& group)
+{
+    MachineList& list = m_session.machines();
+    for (int i = 0; i < list.entryCount(); ++i)
+        list.setEntryChecked(
+            i, MachineGroups::isInGroup(m_session.machineOptions(), list.entry(i).mac, group));
+    m_list->viewport()->update();
 }
 
 void MainWindow::showProperties(int row)
@@ -139,7 +187,8 @@ void MainWindow::showProperties(int row)
         options.value(MachineOption::WakeHost, entry.mac),
         options.value(MachineOption::Port, entry.mac),
         options.value(MachineOption::Password, entry.mac),
-        options.value(MachineOption::StatusAddress, entry.mac)};
+        options.value(MachineOption::StatusAddress, entry.mac),
+        options.value(MachineOption::Groups, entry.mac)};
     if (!m_properties) {
         m_properties = new MachinePropertiesDialog(this);
         connect(m_properties, &QDialog::accepted, this, &MainWindow::storeProperties);
@@ -162,6 +211,7 @@ void MainWindow::storeProperties()
     store(MachineOption::Port, before.port, after.port);
     store(MachineOption::Password, before.password, after.password);
     store(MachineOption::StatusAddress, before.ip, after.ip);
+    store(MachineOption::Groups, before.groups, after.groups);
     // The first address of the run turns the marks on.
     if (!m_statusMarks && m_session.hasMachineAddresses())
         m_statusMarks = new MachineStatusMarks(m_session, m_list, this);

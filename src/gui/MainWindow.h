@@ -12,6 +12,7 @@
 // window only after its loop has returned.
 
 #include <QByteArray>
+#include <QList>
 #include <QWidget>
 
 class HelpWindow;
@@ -41,8 +42,9 @@ public:
 
     // The list's context menu (pmList) for the entry in that row, -1 for
     // none: the entry's properties (miProperties), then the list's import
-    // and export (miImport, miExport). The caller shows it; it is the window's,
-    // one menu made when first asked for.
+    // and export (miImport, miExport), then the groups to tick (pmTickGroup,
+    // its item miTickGroup). The caller shows it; it is the window's, one menu
+    // made when first asked for.
     QMenu* contextMenuFor(int row);
 
 protected:
@@ -63,6 +65,8 @@ private Q_SLOTS:
     // miProperties: the entry's own target in fmProperties, stored on OK.
     void showProperties(int row);
     void storeProperties();
+    // A group of pmTickGroup: exactly its entries are ticked.
+    void tickGroup(const QByteArray& group);
 
 private:
     void buildLayout(); // MainWindowLayout.cpp
@@ -70,6 +74,8 @@ private:
     void placeOnScreen();
     void showSessionTexts();
     QString toolTipFor(int row) const;
+    void addTickGroupMenu(QMenu* menu);
+    void fillTickGroupMenu();
 
     Session& m_session;
     HelpWindow* m_help = nullptr; // made when first asked for
@@ -79,6 +85,8 @@ private:
     // Made when first asked for, kept until the window goes (see Lifetimes above).
     QMenu* m_menu = nullptr;
     QAction* m_propertiesItem = nullptr;
+    QMenu* m_tickGroupMenu = nullptr; // its items filled anew each time it opens
+    QList<QAction*> m_tickGroupItems;
     int m_menuRow = -1;
     QByteArray m_menuMac;
     MachinePropertiesDialog* m_properties = nullptr;

@@ -92,9 +92,8 @@ private Q_SLOTS:
             << Bytes{} << Bytes{} << Bytes{"/EXIT", "0123456789AA", "AABBCCDDEEFF"}
             << Bytes{"0123456789AA", "AABBCCDDEEFF"};
         QTest::newRow("not switches, not MAC texts")
-            << three << ticks
-            << Bytes{"-EXIT",         "EXIT",     "/EXIT:", "/HELP", "01-23-45-67-89-AA",
-                     "0123456789AAB", "/WAKEUP:", "WAKEUP", "",      "/EXIT"}
+            << three << ticks << Bytes{"-EXIT",    "EXIT",   "/EXIT:", "/HELP", "0123456789AAB",
+                                       "/WAKEUP:", "WAKEUP", "",       "/EXIT"}
             << Bytes{};
         QTest::newRow("lower-case wakeup") << three << ticks << Bytes{"/wakeup", "/EXIT"} << ticked;
         QTest::newRow("valid, invalid, wakeup")

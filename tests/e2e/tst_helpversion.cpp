@@ -110,7 +110,15 @@ private Q_SLOTS:
         const auto result = arvale.run({argument}, ArvaleRun::Display(display));
         QVERIFY(result.finished);
         QCOMPARE(result.exitCode, 0);
-        QCOMPARE(result.standardOutput, printed);
+        // The usage text unchanged, then the reference of every switch and
+        // command (tst_reference holds it against the man page).
+        if (argument == "--help") {
+            QVERIFY2(result.standardOutput.startsWith(printed + '\n'),
+                     result.standardOutput.constData());
+            QVERIFY(result.standardOutput.size() > printed.size() + 1);
+        } else {
+            QCOMPARE(result.standardOutput, printed);
+        }
         // No start-up: a headless one would say it ends as with /EXIT.
         QCOMPARE(result.standardError, QByteArray());
         QVERIFY(result.datagrams.isEmpty());
@@ -165,7 +173,8 @@ private Q_SLOTS:
         QCOMPARE(result.exitCode, 0);
         QCOMPARE(result.standardError, QByteArray());
         if (chinese) {
-            QCOMPARE(result.standardOutput, QString::fromUtf8(kUsage).toLocal8Bit());
+            QVERIFY2(result.standardOutput.startsWith(QString::fromUtf8(kUsage).toLocal8Bit()),
+                     result.standardOutput.constData());
             return;
         }
         const QString text = QString::fromLocal8Bit(result.standardOutput);

@@ -652,8 +652,7 @@ private Q_SLOTS:
     void notAloneIsNoCommand_data()
     {
         QTest::addColumn<Bytes>("arguments");
-        QTest::newRow("--import with /EXIT") << Bytes{"--import", "FILE", "/EXIT"};
-        QTest::newRow("--export with /EXIT") << Bytes{"--export", "FILE", "/EXIT"};
+        // --import and --export beside another argument are errors (tst_standardstreams).
         QTest::newRow("--import-neighbours with /EXIT") << Bytes{"--import-neighbours", "/EXIT"};
         QTest::newRow("--IMPORT") << Bytes{"--IMPORT", "FILE"};
     }

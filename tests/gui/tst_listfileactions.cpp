@@ -92,7 +92,7 @@ private Q_SLOTS:
                 names << action->objectName();
         }
         QCOMPARE(names, (QStringList{QStringLiteral("miProperties"), QStringLiteral("miImport"),
-                                     QStringLiteral("miExport")}));
+                                     QStringLiteral("miExport"), QStringLiteral("miTickGroup")}));
         QVERIFY(menu.item("miImport")->isEnabled());
         QVERIFY(menu.item("miExport")->isEnabled());
         QCOMPARE(menu.item("miImport")->text(), QStringLiteral("匯入清單..."));

@@ -499,19 +499,129 @@ private Q_SLOTS:
                         "[PasswordList]",
                         "00E0AB123456=1.2.3.4",
                         "[IpList]",
-                        "00E0AB123456=127.0.0.4"};
+                        "00E0AB123456=127.0.0.4",
+                        "[GroupList]",
+                        "00E0AB123456=lab"};
         MainWindowFixture w(loopbackSettings(kTwo) + crlf(own));
         QVERIFY(w.show());
         QTest::mouseClick(w.lbMac()->viewport(), Qt::LeftButton, {}, rowPoint(w.lbMac(), 1));
         QTest::mouseClick(w.btDelete(), Qt::LeftButton);
-        QCOMPARE(w.readSettings(),
-                 loopbackSettings({kTwo[0]}) + crlf({"[HostList]", "001A2B3C4D5E=127.0.0.3",
-                                                     "[PortList]", "[PasswordList]", "[IpList]"}));
+        QCOMPARE(w.readSettings(), loopbackSettings({kTwo[0]}) +
+                                       crlf({"[HostList]", "001A2B3C4D5E=127.0.0.3", "[PortList]",
+                                             "[PasswordList]", "[IpList]", "[GroupList]"}));
         for (const MachineOption option : MachineOptions::kAll)
             QVERIFY(w.session().machineOptions().value(option, "00E0AB123456").isNull());
         // The save at the end brings none of them back.
         QCOMPARE(w.destroy(), 0);
         QVERIFY(!w.readSettings().contains("00E0AB123456="));
+    }
+
+    // The groups field: set, changed and cleared, each across a restart.
+    void groupsAcrossRestarts()
+    {
+        QByteArray saved = loopbackSettings(kTwo);
+        const QList<std::pair<QString, Bytes>> steps{
+            {QStringLiteral("lab, first floor"), {"[GroupList]", "00E0AB123456=lab, first floor"}},
+            {QStringLiteral("attic"), {"[GroupList]", "00E0AB123456=attic"}},
+            {QString(), {"[GroupList]"}},
+        };
+        for (const auto& [typed, section] : steps) {
+            {
+                MainWindowFixture w(saved);
+                QVERIFY(w.show());
+                MachinePropertiesDialog* dialog = w.openProperties(1);
+                QVERIFY(dialog);
+                field(dialog, "edGroups")->setText(typed);
+                press(dialog, QDialogButtonBox::Ok);
+                QCOMPARE(w.destroy(), 0);
+                saved = w.readSettings();
+            }
+            QVERIFY2(saved.endsWith(crlf(section)), saved.constData());
+            MainWindowFixture w(saved);
+            QVERIFY(w.show());
+            MachinePropertiesDialog* dialog = w.openProperties(1);
+            QVERIFY(dialog);
+            QCOMPARE(field(dialog, "edGroups")->text(), typed);
+            QVERIFY(field(dialog, "edHost")->text().isEmpty());
+            press(dialog, QDialogButtonBox::Cancel);
+        }
+    }
+
+    // "Tick group" ticks exactly the group's entries, whatever was ticked.
+    void tickGroup_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QList<bool>>("ticked");
+        QTest::newRow("lab") << QStringLiteral("lab") << QList<bool>{true, true, false, false};
+        QTest::newRow("first floor, blanks and case as the file has them")
+            << QStringLiteral("First Floor") << QList<bool>{true, false, true, false};
+        QTest::newRow("a group of one")
+            << QStringLiteral("A&B") << QList<bool>{false, false, false, true};
+    }
+
+    void tickGroup()
+    {
+        QFETCH(QString, group);
+        QFETCH(QList<bool>, ticked);
+        const QByteArray settings =
+            loopbackSettings(
+                {"001A2B3C4D5E=Server", "00E0AB123456=Lab 2", "A0B1C2D3E4F5=Spare",
+                 "0A0B0C0D0E0F=Printer"},
+                {"001A2B3C4D5E=0", "00E0AB123456=0", "A0B1C2D3E4F5=1", "0A0B0C0D0E0F=1"}) +
+            crlf({"[GroupList]", "001A2B3C4D5E=lab,First Floor", "00E0AB123456= Lab ",
+                  "A0B1C2D3E4F5=first floor", "0a0b0c0d0e0f=A&B"});
+        QByteArray saved;
+        {
+            MainWindowFixture w(settings);
+            QVERIFY(w.show());
+            MachineListView* list = w.lbMac();
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(4, 4),
+                                    list->viewport()->mapToGlobal(QPoint(4, 4)));
+            QApplication::sendEvent(list->viewport(), &event);
+            QMenu* menu = shownMenu(w);
+            QVERIFY(menu);
+            QMenu* groups = menu->findChild<QMenu*>(QStringLiteral("pmTickGroup"));
+            QVERIFY(groups);
+            QVERIFY(groups->menuAction()->isEnabled());
+            QStringList offered;
+            QAction* chosen = nullptr;
+            for (QAction* item : groups->actions()) {
+                if (!item->isVisible())
+                    continue;
+                offered << item->text();
+                if (item->text().replace(QStringLiteral("&&"), QStringLiteral("&")) == group)
+                    chosen = item;
+            }
+            // Each once, in the order of the list, as the file spells it first.
+            QCOMPARE(offered, (QStringList{QStringLiteral("lab"), QStringLiteral("First Floor"),
+                                           QStringLiteral("A&&B")}));
+            QVERIFY(chosen);
+            menu->hide();
+            chosen->trigger();
+            QList<bool> now;
+            for (int i = 0; i < w.machines().entryCount(); ++i)
+                now << w.machines().isEntryChecked(i);
+            QCOMPARE(now, ticked);
+            QCOMPARE(w.destroy(), 0);
+            saved = w.readSettings();
+        }
+        // The ticks are the list's own: saved and read back as any are.
+        MainWindowFixture w(saved);
+        QList<bool> now;
+        for (int i = 0; i < w.machines().entryCount(); ++i)
+            now << w.machines().isEntryChecked(i);
+        QCOMPARE(now, ticked);
+    }
+
+    void tickGroupWithoutGroups()
+    {
+        MainWindowFixture w(loopbackSettings(kTwo));
+        QVERIFY(w.show());
+        QMenu* menu = w->contextMenuFor(0);
+        QMenu* groups = menu->findChild<QMenu*>(QStringLiteral("pmTickGroup"));
+        QVERIFY(groups);
+        QVERIFY(!groups->menuAction()->isEnabled());
+        QCOMPARE(groups->menuAction()->text(), QStringLiteral("勾選群組"));
     }
 };
 

@@ -364,6 +364,9 @@ private Q_SLOTS:
         const QString content = QStringLiteral("MAC位址資料內容錯誤！");
         QTest::newRow("empty") << QString() << length;
         QTest::newRow("with separators") << QStringLiteral("01-23-45-67-89-AA") << length;
+        // The command line takes these; the box keeps the first program's rule.
+        QTest::newRow("with colons") << QStringLiteral("01:23:45:67:89:AA") << length;
+        QTest::newRow("dotted") << QStringLiteral("0123.4567.89AA") << length;
         QTest::newRow("eleven") << QStringLiteral("0123456789A") << length;
         QTest::newRow("thirteen") << QStringLiteral("0123456789AAB") << length;
         QTest::newRow("one letter no digit") << QStringLiteral("0123456789AG") << content;

@@ -72,8 +72,11 @@ for size in 16 22 24 32 48 64 128 256; do
   file "$icon" | grep -q "PNG image data, $size x $size," || fail "icon $icon: $(file "$icon")"
 done
 [ -f "$contents/usr/share/icons/hicolor/scalable/apps/arvale.svg" ] || fail "no SVG icon"
+completions=$contents/usr/share/bash-completion/completions
+[ -f "$completions/arvale" ] && [ "$(readlink "$completions/Arvale")" = arvale ] ||
+  fail "no bash completion for arvale and Arvale"
 rm -rf "$contents"
-pass "copyright file machine-readable; icon as SVG and PNG of 16 to 256 pixels"
+pass "copyright file machine-readable; icon as SVG and PNG of 16 to 256 pixels; bash completion"
 
 work=$(mktemp -d)
 chmod 755 "$work"

@@ -44,3 +44,24 @@ QString writeOutputLine(const QByteArray& line)
 {
     return writeWhole(STDOUT_FILENO, line + '\n');
 }
+
+QString writeOutputBytes(const QByteArray& bytes)
+{
+    return writeWhole(STDOUT_FILENO, bytes);
+}
+
+std::optional<QByteArray> readStandardInput()
+{
+    QByteArray bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            return bytes;
+        bytes.append(buffer, n);
+    }
+}

@@ -70,10 +70,11 @@ enum Column
     Port,
     Password,
     Ip,
+    Groups,
     ColumnCount
 };
-constexpr std::array<const char*, ColumnCount> kColumnNames{"MAC",  "Name",     "Checked", "Host",
-                                                            "Port", "Password", "Ip"};
+constexpr std::array<const char*, ColumnCount> kColumnNames{
+    "MAC", "Name", "Checked", "Host", "Port", "Password", "Ip", "Groups"};
 
 // A header's name as it is compared: lower case, without blanks, '-' and '_'.
 QByteArray headerKey(QByteArrayView name)
@@ -122,6 +123,7 @@ constexpr ColumnName kColumnKeys[] = {
     {"clientipaddress", Ip},
     {"ipadresse", Ip},
     {"adresseip", Ip},
+    {"groups", Groups},
 };
 // A DHCP server's client id is the MAC where the file has no hardware address.
 constexpr const char* kClientIdKey = "clientid";
@@ -346,7 +348,7 @@ void MachineListFile::readCsv(QByteArrayView bytes, char separator)
         }
         // The settings file holds one line per value.
         bool lineBreak = false;
-        for (const Column column : {Name, Host, Port, Password, Ip}) {
+        for (const Column column : {Name, Host, Port, Password, Ip, Groups}) {
             const QByteArray value = field(column);
             if (value.contains('\r') || value.contains('\n')) {
                 problem(Fault::LineBreak, kColumnNames[column]);
@@ -365,14 +367,16 @@ void MachineListFile::readCsv(QByteArrayView bytes, char separator)
         record.port = field(Port);
         record.password = field(Password);
         record.ip = field(Ip);
+        record.groups = field(Groups);
         m_records.push_back(std::move(record));
     }
 }
 
-QByteArray MachineListFile::csv(const std::vector<Record>& records, bool withOptions)
+QByteArray MachineListFile::csv(const std::vector<Record>& records, bool withOptions,
+                                bool withGroups)
 {
-    QByteArray out =
-        withOptions ? "MAC,Name,Checked,Host,Port,Password,Ip\r\n" : "MAC,Name,Checked\r\n";
+    QByteArray out = withOptions ? "MAC,Name,Checked,Host,Port,Password,Ip" : "MAC,Name,Checked";
+    out += withGroups ? ",Groups\r\n" : "\r\n";
     for (const Record& record : records) {
         out +=
             csvField(record.mac) + ',' + csvField(record.name) + ',' + (record.checked ? '1' : '0');
@@ -381,6 +385,8 @@ QByteArray MachineListFile::csv(const std::vector<Record>& records, bool withOpt
                  {&record.host, &record.port, &record.password, &record.ip})
                 out += ',' + csvField(*value);
         }
+        if (withGroups)
+            out += ',' + csvField(record.groups);
         out += "\r\n";
     }
     return out;

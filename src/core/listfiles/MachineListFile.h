@@ -17,7 +17,7 @@
 //   without regard to case, blanks, '-' and '_', as spreadsheets and servers
 //   write them: MAC ("MAC Address", "hwaddr", a DHCP server's "ClientId"...),
 //   Name ("Host name", "Computer"...), Checked, the per-machine Host, Port,
-//   Password and Ip ("IP Address", "IPv4"...); others are ignored. Kea's
+//   Password and Ip ("IP Address", "IPv4"...), Groups; others are ignored. Kea's
 //   lease file and a Windows DHCP server's export are such files.
 // - ethers: a MAC, blanks, a host name or an IPv4 address; '#' starts a comment.
 // - dnsmasq's leases: expiry, MAC, IP, name ('*': none), client id.
@@ -55,6 +55,7 @@ public:
         QByteArray port;
         QByteArray password;
         QByteArray ip;
+        QByteArray groups; // as [GroupList] holds them: names between commas
         // An ethers line's address in the name's place: the name is that
         // address until a reverse lookup finds a better one.
         bool nameIsAddress = false;
@@ -85,15 +86,17 @@ public:
         bool operator==(const Problem&) const = default;
     };
 
-    // The per-machine columns, in the order of MachineOptions::kAll.
+    // The per-machine columns, in the order of MachineOptions::kTargets.
     static constexpr const char* kOptionColumns[] = {"Host", "Port", "Password", "Ip"};
 
     // Every record and every line that is none, in the order of the file.
     static MachineListFile read(QByteArrayView bytes);
 
     // With the per-machine columns Host, Port, Password and Ip after
-    // MAC, Name and Checked when withOptions is set.
-    static QByteArray csv(const std::vector<Record>& records, bool withOptions);
+    // MAC, Name and Checked when withOptions is set, and Groups last when
+    // withGroups is.
+    static QByteArray csv(const std::vector<Record>& records, bool withOptions,
+                          bool withGroups = false);
 
     // The MAC part the window's insert would store for the text: 12
     // hexadecimal digits, or six groups of one or two between one kind of

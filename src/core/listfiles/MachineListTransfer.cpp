@@ -18,7 +18,7 @@ using Fault = MachineListFile::Fault;
 using Problem = MachineListFile::Problem;
 using Values = std::array<QByteArray, 4>;
 
-// The faults of the values the check refuses, in the order of MachineOptions::kAll.
+// The faults of the values the check refuses, in the order of MachineOptions::kTargets.
 constexpr std::array<Fault, 4> kRefusals{Fault::BadHost, Fault::BadPort, Fault::BadPassword,
                                          Fault::BadIp};
 
@@ -44,7 +44,7 @@ std::optional<Problem> refusal(int line, const QByteArray& name, const Values& v
     const std::optional<MachineOption> refused = check ? check(values) : std::nullopt;
     if (!refused)
         return std::nullopt;
-    // MachineOptions::kAll is in the order of the option's values.
+    // MachineOptions::kTargets is in the order of the option's values.
     const auto i = static_cast<size_t>(*refused);
     // The password never shows.
     return Problem{line, kRefusals[i],
@@ -80,9 +80,17 @@ MachineListTransfer::append(MachineList& list, MachineOptions& options,
             else
                 lost = &fileValues[i];
         }
+        const std::optional<QByteArray> groups = LocalText::fromUtf8(record.groups);
+        if (!lost && !groups)
+            lost = &record.groups;
         if (lost) {
             result.problems.push_back(
                 Problem{record.line, MachineListFile::Fault::NameNotInCodePage, *lost});
+            continue;
+        }
+        // A longer one comes back cut from the settings file.
+        if (groups->size() > IniSyntax::kMaxValueLength) {
+            result.problems.push_back(Problem{record.line, Fault::TooLong, "Groups"});
             continue;
         }
         if (std::optional<Problem> problem =
@@ -96,8 +104,10 @@ MachineListTransfer::append(MachineList& list, MachineOptions& options,
         entries.push_back(std::move(entry));
         for (size_t i = 0; i < values.size(); ++i) {
             if (!values[i].isEmpty())
-                options.setValue(MachineOptions::kAll[i], record.mac, values[i]);
+                options.setValue(MachineOptions::kTargets[i], record.mac, values[i]);
         }
+        if (!groups->isEmpty())
+            options.setValue(MachineOption::Groups, record.mac, *groups);
     }
     result.added = int(entries.size());
     list.appendEntries(std::move(entries));
@@ -110,8 +120,9 @@ MachineListTransfer::ExportResult MachineListTransfer::exportCsv(const MachineLi
 {
     ExportResult result;
     bool withOptions = false;
-    for (const MachineOption option : MachineOptions::kAll)
+    for (const MachineOption option : MachineOptions::kTargets)
         withOptions = withOptions || options.has(option);
+    const bool withGroups = options.has(MachineOption::Groups);
     std::vector<MachineListFile::Record> records;
     records.reserve(size_t(list.entryCount()));
     for (int i = 0; i < list.entryCount(); ++i) {
@@ -128,10 +139,18 @@ MachineListTransfer::ExportResult MachineListTransfer::exportCsv(const MachineLi
         Values values;
         const QByteArray* lost = name ? nullptr : &entry.name;
         for (size_t k = 0; k < fileValues.size() && withOptions && !lost; ++k) {
-            values[k] = options.value(MachineOptions::kAll[k], entry.mac);
+            values[k] = options.value(MachineOptions::kTargets[k], entry.mac);
             const std::optional<QByteArray> utf8 = LocalText::toUtf8(values[k]);
             if (utf8)
                 *fileValues[k] = *utf8;
+            else
+                lost = &entry.name;
+        }
+        if (withGroups && !lost) {
+            const std::optional<QByteArray> groups =
+                LocalText::toUtf8(options.value(MachineOption::Groups, entry.mac));
+            if (groups)
+                record.groups = *groups;
             else
                 lost = &entry.name;
         }
@@ -151,6 +170,6 @@ MachineListTransfer::ExportResult MachineListTransfer::exportCsv(const MachineLi
         records.push_back(std::move(record));
     }
     result.exported = int(records.size());
-    result.csv = MachineListFile::csv(records, withOptions);
+    result.csv = MachineListFile::csv(records, withOptions, withGroups);
     return result;
 }

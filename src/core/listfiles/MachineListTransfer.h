@@ -22,7 +22,7 @@ public:
     // the program would refuse to use, or nothing: the wake's and the status
     // rounds' rules, which this layer does not know.
     using ValueCheck = std::function<std::optional<MachineOption>(
-        const std::array<QByteArray, 4>& values)>; // in the order of MachineOptions::kAll
+        const std::array<QByteArray, 4>& values)>; // in the order of MachineOptions::kTargets
 
     struct ImportResult
     {

@@ -36,6 +36,36 @@ MacTextCheck checkMacText(const QByteArray& text)
     return MacTextCheck::Valid;
 }
 
+std::optional<QByteArray> macArgumentText(QByteArrayView text)
+{
+    // The digits of groups of one size, joined by one separator.
+    const auto joined = [&text](qsizetype group, char separator) -> std::optional<QByteArray> {
+        const qsizetype groups = kMacTextLength / group;
+        if (text.size() != kMacTextLength + groups - 1)
+            return std::nullopt;
+        QByteArray digits;
+        digits.reserve(kMacTextLength);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const bool separatorPlace = (i + 1) % (group + 1) == 0;
+            if (separatorPlace != (text.at(i) == separator))
+                return std::nullopt;
+            if (!separatorPlace)
+                digits += text.at(i);
+        }
+        return digits;
+    };
+    std::optional<QByteArray> digits;
+    if (text.size() == kMacTextLength)
+        digits = text.toByteArray();
+    else if (text.size() == 17)
+        digits = joined(2, text.at(2) == '-' ? '-' : ':');
+    else
+        digits = joined(4, '.');
+    if (!digits || checkMacText(*digits) != MacTextCheck::Valid)
+        return std::nullopt;
+    return digits->toUpper();
+}
+
 std::optional<MacBytes> parseMacBytes(QByteArrayView text)
 {
     if (text.size() < kMacTextLength)

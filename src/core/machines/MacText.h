@@ -16,6 +16,12 @@ enum class MacTextCheck
 // The length is checked first.
 MacTextCheck checkMacText(const QByteArray& text);
 
+// A MAC argument of the command line as its 12 upper-case digits: the 12
+// digits themselves, six pairs joined by one ':' or '-' throughout, or three
+// fours joined by '.' (the form of switches and routers), in any case.
+// Nothing for any other text. The window's box keeps the 12 digits alone.
+std::optional<QByteArray> macArgumentText(QByteArrayView text);
+
 using MacBytes = std::array<std::uint8_t, 6>;
 
 // MAC bytes from the first 12 characters; anything after them is ignored.

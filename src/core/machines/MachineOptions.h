@@ -13,13 +13,14 @@
 
 // A machine's own settings beside the list, each in a section of its own keyed
 // by the entry's MAC part as [CheckList] is: [HostList], [PortList],
-// [PasswordList], [IpList].
+// [PasswordList], [IpList], [GroupList].
 enum class MachineOption
 {
-    WakeHost,     // [HostList]: where the machine's packets go, "*" for every interface
-    Port,         // [PortList]: their UDP port
-    Password,     // [PasswordList]: the SecureOn password they carry
-    StatusAddress // [IpList]: the machine's own address, which status rounds and /WAIT ask
+    WakeHost,      // [HostList]: where the machine's packets go, "*" for every interface
+    Port,          // [PortList]: their UDP port
+    Password,      // [PasswordList]: the SecureOn password they carry
+    StatusAddress, // [IpList]: the machine's own address, which status rounds and /WAIT ask
+    Groups         // [GroupList]: the groups /WAKE: and "Tick group" know it by
 };
 
 // The per-machine settings of one run. Keys match without regard to ASCII
@@ -43,7 +44,13 @@ public:
     bool has(MachineOption option) const;
 
     static constexpr MachineOption kAll[] = {MachineOption::WakeHost, MachineOption::Port,
-                                             MachineOption::Password, MachineOption::StatusAddress};
+                                             MachineOption::Password, MachineOption::StatusAddress,
+                                             MachineOption::Groups};
+    // Those a machine is reached and asked by, in this order: the per-machine
+    // columns of a list file that a wake's or a round's rules check.
+    static constexpr MachineOption kTargets[] = {MachineOption::WakeHost, MachineOption::Port,
+                                                 MachineOption::Password,
+                                                 MachineOption::StatusAddress};
 
     // For the load: forgets every value and change.
     void clear();
@@ -62,7 +69,7 @@ public:
     void reserve(MachineOption option, qsizetype count);
 
 private:
-    static constexpr int kOptionCount = 4;
+    static constexpr int kOptionCount = 5;
     static int slot(MachineOption option) { return static_cast<int>(option); }
 
     // A MAC part that hashes and compares without regard to ASCII case, so

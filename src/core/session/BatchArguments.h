@@ -5,9 +5,11 @@
 
 #include <functional>
 
-// The program's own arguments, in any letter case: "/EXIT", "/WAKEUP",
-// "/WAIT:seconds", a MAC text of 12 hexadecimal digits, and "/VERBOSE" (read
-// by the session before the others). Anything else is ignored.
+// The program's own arguments, switches in any letter case, each named by
+// the one list of CommandLineWords: "/EXIT", "/WAKEUP", "/WAKE:name",
+// "/HOST:address", "/PORT:n", "/WAIT:seconds", a MAC address in one of its
+// forms, and "/VERBOSE" (read by the session before the others). Anything
+// else is ignored, as the first program ignored it.
 
 // True when the list holds "/EXIT" in any letter case.
 bool hasExitSwitch(const QList<QByteArray>& arguments);
@@ -24,11 +26,21 @@ struct BatchActions
     std::function<bool(int seconds)> wait; // "/WAIT:seconds", 1 to 3600
     // A MAC argument, its 12 digits in upper case.
     std::function<bool(const QByteArray& macText)> wakeMac;
+    // "/WAKE:name", the name as given (not empty).
+    std::function<bool(const QByteArray& name)> wakeNamed;
+    // "/HOST:" and "/PORT:", for the MAC arguments after them.
+    std::function<void(const QByteArray& hostText)> setHost;
+    std::function<void(quint16 port)> setPort;
+    // Whether a text is the name of an entry or a group: such an argument
+    // gets a hint.
+    std::function<bool(const QByteArray& text)> namesMachine;
     std::function<bool()> interrupted; // asked before each argument
 };
 
-// The arguments left to right. A wait of no valid length throws
-// std::invalid_argument "Invalid wait ...", and so ends the run as the first
-// error of a step does: it propagates, and the rest are not handled.
+// The arguments left to right. A switch of ours written wrongly throws
+// std::invalid_argument with what is meant ("Invalid switch ...", "Invalid
+// wait ..."), and so ends the run as the first error of a step does: it
+// propagates, and the rest are not handled. An argument that is skipped but
+// names a machine or group gets a line on standard error.
 // Returns false when an interruption cut the arguments short.
 bool runBatchArguments(const QList<QByteArray>& arguments, const BatchActions& actions);

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -29,7 +30,7 @@ const char kNoMacAddress[] =
 const char kUtf16[] = QT_TRANSLATE_NOOP("ListFiles", "it is in UTF-16, not UTF-8");
 const char kUtf32[] = QT_TRANSLATE_NOOP("ListFiles", "it is in UTF-32, not UTF-8");
 
-std::runtime_error notAListError(const std::filesystem::path& file, const MachineListFile& list)
+std::runtime_error notAListError(const QByteArray& source, const MachineListFile& list)
 {
     std::string reason;
     switch (list.notAList()) {
@@ -48,9 +49,7 @@ std::runtime_error notAListError(const std::filesystem::path& file, const Machin
         break;
     }
     return std::runtime_error(
-        localMessage("ListFiles", kNotAList,
-                     {QByteArray::fromStdString(FileStorage::fullPathText(file)),
-                      QByteArray::fromStdString(reason)}));
+        localMessage("ListFiles", kNotAList, {source, QByteArray::fromStdString(reason)}));
 }
 
 // An address in a name's place: its reverse lookup, when one answers in time.
@@ -107,18 +106,59 @@ MachineListTransfer::ImportResult appendAndSave(Session& session,
     return result;
 }
 
+// A pipe or a device, which is read or written as it comes, never replaced.
+bool isStream(const std::filesystem::path& file)
+{
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(file, error);
+    return !error &&
+           (std::filesystem::is_fifo(status) || std::filesystem::is_character_file(status));
+}
+
+QByteArray readStream(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        throw FileReadError(FileStorage::fullPathText(file), std::strerror(errno));
+    QByteArray bytes;
+    char buffer[65536];
+    while (in) {
+        in.read(buffer, sizeof buffer);
+        bytes.append(buffer, in.gcount());
+        // A device such as /dev/zero never ends.
+        if (bytes.size() > FileStorage::kMaxFileSize)
+            throw FileReadError(FileStorage::fullPathText(file),
+                                localMessage("Settings", "file too large"));
+    }
+    if (!in.eof())
+        throw FileReadError(FileStorage::fullPathText(file), std::strerror(errno));
+    return bytes;
+}
+
 } // namespace
 
 MachineListTransfer::ImportResult ListFiles::importFile(Session& session,
                                                         const std::filesystem::path& file,
                                                         int nameWaitMs, bool eventPasses)
 {
+    if (isStream(file))
+        return importBytes(session, readStream(file),
+                           QByteArray::fromStdString(FileStorage::fullPathText(file)), nameWaitMs,
+                           eventPasses);
     const std::optional<QByteArray> bytes = FileStorage::read(file);
     if (!bytes)
         throw FileReadError(FileStorage::fullPathText(file), std::strerror(ENOENT));
-    const MachineListFile list = MachineListFile::read(*bytes);
+    return importBytes(session, *bytes, QByteArray::fromStdString(FileStorage::fullPathText(file)),
+                       nameWaitMs, eventPasses);
+}
+
+MachineListTransfer::ImportResult ListFiles::importBytes(Session& session, const QByteArray& bytes,
+                                                         const QByteArray& source, int nameWaitMs,
+                                                         bool eventPasses)
+{
+    const MachineListFile list = MachineListFile::read(bytes);
     if (list.format() == MachineListFile::Format::NotAList)
-        throw notAListError(file, list);
+        throw notAListError(source, list);
     std::vector<MachineListFile::Record> records = list.records();
     nameByLookup(records, nameWaitMs);
     MachineListTransfer::ImportResult result = appendAndSave(session, records, eventPasses);
@@ -155,10 +195,23 @@ MachineListTransfer::ExportResult ListFiles::exportFile(const Session& session,
         throw FileStorage::writeError(file, localMessage("ListFiles", kOwnSettingsFile));
     if (FileStorage::isSameFile(file, session.executable()))
         throw FileStorage::writeError(file, localMessage("ListFiles", kOwnProgram));
-    MachineListTransfer::ExportResult result =
-        MachineListTransfer::exportCsv(session.machines(), session.machineOptions(), refusedValue);
+    MachineListTransfer::ExportResult result = exportList(session);
+    if (isStream(file)) {
+        std::ofstream out(file, std::ios::binary);
+        out.write(result.csv.constData(), std::streamsize(result.csv.size()));
+        out.flush();
+        if (!out)
+            throw FileStorage::writeError(file, std::strerror(errno));
+        return result;
+    }
     // Passwords go no further than the settings file lets them.
     FileStorage::replace(file, result.csv,
                          result.withPasswords ? session.settingsPath() : std::filesystem::path());
     return result;
+}
+
+MachineListTransfer::ExportResult ListFiles::exportList(const Session& session)
+{
+    return MachineListTransfer::exportCsv(session.machines(), session.machineOptions(),
+                                          refusedValue);
 }

@@ -3,6 +3,8 @@
 #include "BatchArguments.h"
 #include "WaitRound.h"
 #include "core/console/Console.h"
+#include "core/i18n/LocalMessage.h"
+#include "core/machines/MachineGroups.h"
 #include "core/net/SendStopped.h"
 #include "core/net/UdpSender.h"
 #include "core/probe/MachineProbe.h"
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 
 namespace {
 
@@ -65,7 +68,13 @@ bool Session::handleArguments(const QList<QByteArray>& arguments)
         noteWokenMac(macText);
         return true;
     };
+    actions.wakeNamed = [this](const QByteArray& name) { return wakeNamed(name); };
+    actions.setHost = [this](const QByteArray& host) { m_oneOffHost = host; };
+    actions.setPort = [this](quint16 port) { m_oneOffPort = port; };
+    actions.namesMachine = [this](const QByteArray& text) { return namesMachine(text); };
     actions.interrupted = [this] { return isInterrupted(); };
+    m_oneOffHost.reset();
+    m_oneOffPort.reset();
     return runBatchArguments(arguments, actions);
 }
 
@@ -80,7 +89,10 @@ bool Session::sendMacArgument(const QByteArray& macText)
     for (int round = 0; round < m_rounds.repeat; ++round) {
         if (round > 0 && !pauseBetweenRounds())
             return false;
-        sendMagicPacket(wakePlan(), m_machines, macText);
+        WakePlan plan = wakePlan();
+        plan.oneOffHost = m_oneOffHost;
+        plan.oneOffPort = m_oneOffPort;
+        sendMagicPacket(plan, m_machines, macText);
     }
     return true;
 }
@@ -109,6 +121,46 @@ WakePlan Session::wakePlan()
         };
     }
     return plan;
+}
+
+bool Session::namesMachine(const QByteArray& text) const
+{
+    for (int i = 0; i < m_machines.entryCount(); ++i) {
+        if (MachineGroups::isNamed(m_options, m_machines.entry(i), text))
+            return true;
+    }
+    return false;
+}
+
+bool Session::wakeNamed(const QByteArray& name)
+{
+    if (!namesMachine(name))
+        throw std::invalid_argument(localMessage(
+            "Session", QT_TRANSLATE_NOOP("Session", "no machine or group is named \"%1\""),
+            {escapedControls(name)}));
+    const EntryChoice chosen = [this, name](const MachineEntry& entry) {
+        return MachineGroups::isNamed(m_options, entry, name);
+    };
+    try {
+        for (int round = 0; round < m_rounds.repeat; ++round) {
+            if (round > 0 && !pauseBetweenRounds())
+                return false;
+            if (!wakeChosenEntries(m_machines, wakePlan(), chosen))
+                return false;
+        }
+    } catch (const SendStopped&) {
+        m_lookupLeftWaiting = true;
+        return false;
+    }
+    if (hasMachineAddresses()) {
+        for (int i = 0; i < m_machines.entryCount(); ++i) {
+            const MachineEntry& entry = m_machines.entry(i);
+            if (chosen(entry))
+                m_woken.note(entry, !machineAddress(entry.mac).isEmpty());
+        }
+        Q_EMIT machinesWoken();
+    }
+    return true;
 }
 
 bool Session::walkTickedEntries()

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 class UdpSender;
 struct WakePlan;
@@ -109,6 +110,11 @@ Q_SIGNALS:
 private:
     bool handleArguments(const QList<QByteArray>& arguments);
     bool walkTickedEntries();
+    // Some entry has that name, or is in the group of that name.
+    bool namesMachine(const QByteArray& text) const;
+    // "/WAKE:name": every such entry in list order, each once a round, to its
+    // own target; throws std::invalid_argument when there is none.
+    bool wakeNamed(const QByteArray& name);
     // A MAC argument: its packets, [Wake] Repeat times, to its entry's target.
     // Throws SendError when the host is no address or the network refuses the
     // datagram, and SendStopped when an interruption ends the lookup.
@@ -134,6 +140,9 @@ private:
     UdpSender* m_sender;
     bool m_endRequested = false;
     bool m_verbose = false; // "/VERBOSE": each datagram sent is a line on standard output
+    // "/HOST:" and "/PORT:": for the MAC arguments after them, never saved.
+    std::optional<QByteArray> m_oneOffHost;
+    std::optional<quint16> m_oneOffPort;
     bool m_interrupted = false;
     bool m_lookupLeftWaiting = false;
     std::function<bool()> m_stopRequest;

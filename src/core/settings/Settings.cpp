@@ -35,6 +35,8 @@ QByteArray sectionOf(MachineOption option)
         return QByteArrayLiteral("PortList");
     case MachineOption::Password:
         return QByteArrayLiteral("PasswordList");
+    case MachineOption::Groups:
+        return QByteArrayLiteral("GroupList");
     case MachineOption::StatusAddress:
         break;
     }

@@ -96,6 +96,12 @@ void sendMagicPacket(const WakePlan& plan, const MachineList& list, const QByteA
         target = wakeTargetOf(plan.options, *entry, plan.boxHostText());
     else
         target.hostText = plan.boxHostText();
+    if (!entry || !hasOwnTarget(plan.options, entry->mac)) {
+        if (plan.oneOffHost)
+            target.hostText = *plan.oneOffHost;
+        if (plan.oneOffPort)
+            target.port = *plan.oneOffPort;
+    }
     const std::optional<QList<std::uint32_t>> addresses =
         WakeHost::addressesOf(plan.sender, target.hostText, plan.stop);
     if (!addresses)
@@ -107,6 +113,11 @@ void sendMagicPacket(const WakePlan& plan, const MachineList& list, const QByteA
 }
 
 bool wakeTickedEntries(MachineList& list, const WakePlan& plan)
+{
+    return wakeChosenEntries(list, plan, {});
+}
+
+bool wakeChosenEntries(MachineList& list, const WakePlan& plan, const EntryChoice& chosen)
 {
     QList<Datagram> chunk;
     QList<QByteArray> macs;
@@ -127,7 +138,7 @@ bool wakeTickedEntries(MachineList& list, const WakePlan& plan)
                 sendChunk();
                 return false;
             }
-            if (!list.isEntryChecked(index))
+            if (chosen ? !chosen(list.entry(index)) : !list.isEntryChecked(index))
                 continue;
             const MachineEntry& entry = list.entry(index);
             const MacBytes mac = macBytesOf(entry);

@@ -4,11 +4,13 @@
 
 #include <QByteArray>
 #include <functional>
+#include <optional>
 
 class MachineList;
 class MachineOptions;
 class UdpSender;
 struct Datagram;
+struct MachineEntry;
 
 // Builds the packet for the MAC text (extra text after 12 digits ignored) and
 // sends it to the host text on UDP port 80.
@@ -32,10 +34,15 @@ struct WakePlan
     HostTextSource boxHostText; // read afresh before each entry
     StopRequest stop = {};      // asked before each entry, and while a lookup waits
     SentReport sent = {};
+    // "/HOST:" and "/PORT:" of the command line: for the MAC texts of
+    // sendMagicPacket whose machine has no target of its own.
+    std::optional<QByteArray> oneOffHost = {};
+    std::optional<quint16> oneOffPort = {};
 };
 
 // The packets of the MAC text to the machine's own target where an entry of
-// the list has that MAC part (in any case), else to the box's host on port 80.
+// the list has that MAC part (in any case), else to the plan's one-off host
+// and port, or the box's host on port 80.
 void sendMagicPacket(const WakePlan& plan, const MachineList& list, const QByteArray& macText);
 
 // One packet per checked entry in list order, to the entry's target (one per
@@ -46,3 +53,6 @@ void sendMagicPacket(const WakePlan& plan, const MachineList& list, const QByteA
 // once the packets before it went out; so does a stop request, asked before
 // each entry (then the result is false).
 bool wakeTickedEntries(MachineList& list, const WakePlan& plan);
+// The same walk over the entries chosen instead of the ticked ones.
+using EntryChoice = std::function<bool(const MachineEntry& entry)>;
+bool wakeChosenEntries(MachineList& list, const WakePlan& plan, const EntryChoice& chosen);

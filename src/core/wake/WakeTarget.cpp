@@ -143,3 +143,10 @@ WakeTarget wakeTargetOf(const MachineOptions& options, const MachineEntry& entry
     }
     return target;
 }
+
+bool hasOwnTarget(const MachineOptions& options, QByteArrayView macPart)
+{
+    return (options.has(MachineOption::WakeHost) &&
+            !options.value(MachineOption::WakeHost, macPart).isEmpty()) ||
+           (options.has(MachineOption::Port) && options.text(MachineOption::Port, macPart));
+}

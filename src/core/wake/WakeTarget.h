@@ -29,3 +29,5 @@ std::optional<QByteArray> parseSecureOnPassword(QByteArrayView text);
 // naming the entry as the list shows it; the password itself is never shown.
 WakeTarget wakeTargetOf(const MachineOptions& options, const MachineEntry& entry,
                         const QByteArray& boxHostText);
+// Whether the machine has a host or a port of its own.
+bool hasOwnTarget(const MachineOptions& options, QByteArrayView macPart);

@@ -25,7 +25,7 @@ QByteArray describe(const MachineListFile::Record& r)
         text += " ticked";
     if (r.nameIsAddress)
         text += " (address)";
-    for (const QByteArray* value : {&r.host, &r.port, &r.password, &r.ip}) {
+    for (const QByteArray* value : {&r.host, &r.port, &r.password, &r.ip, &r.groups}) {
         if (!value->isEmpty())
             text += " [" + *value + ']';
     }
@@ -420,25 +420,31 @@ void TestMachineListFile::read()
 void TestMachineListFile::csvQuotesWhatNeedsIt()
 {
     const std::vector<MachineListFile::Record> records{
-        {0, "001A2B3C4D5E", "plain", true, {}, {}, {}, {}},
-        {0, "00E0AB123456", "a,b \"c\"", false, {}, {}, {}, {}},
-        {0, "A0B1C2D3E4F5", " edge ", false, "host,1", {}, "pw", {}},
+        {0, "001A2B3C4D5E", "plain", true, {}, {}, {}, {}, {}},
+        {0, "00E0AB123456", "a,b \"c\"", false, {}, {}, {}, {}, {}},
+        {0, "A0B1C2D3E4F5", " edge ", false, "host,1", {}, "pw", {}, "lab, first floor"},
     };
     QCOMPARE(MachineListFile::csv(records, false),
              QByteArray("MAC,Name,Checked\r\n001A2B3C4D5E,plain,1\r\n"
                         "00E0AB123456,\"a,b \"\"c\"\"\",0\r\nA0B1C2D3E4F5,\" edge \",0\r\n"));
     QCOMPARE(MachineListFile::csv(records, true).split('\n').at(3),
              QByteArray("A0B1C2D3E4F5,\" edge \",0,\"host,1\",,pw,\r"));
+    // Groups last, quoted for their commas, and only when asked for.
+    QCOMPARE(MachineListFile::csv(records, false, true).split('\n').mid(0, 2),
+             (QList<QByteArray>{"MAC,Name,Checked,Groups\r", "001A2B3C4D5E,plain,1,\r"}));
+    QCOMPARE(MachineListFile::csv(records, true, true).split('\n').at(3),
+             QByteArray("A0B1C2D3E4F5,\" edge \",0,\"host,1\",,pw,,\"lab, first floor\"\r"));
 }
 
 void TestMachineListFile::writtenCsvReadsBack()
 {
     std::vector<MachineListFile::Record> records{
-        {2, "001A2B3C4D5E", "Server", true, "127.0.0.1", "9", "001122334455", "10.250.0.2"},
-        {3, "00E0AB123456", "\xE4\xBC\xBA \"x\", y; #z", false, {}, {}, {}, {}},
-        {4, "A0B1C2D3E4F5", "", true, {}, "7", {}, {}},
+        {2, "001A2B3C4D5E", "Server", true, "127.0.0.1", "9", "001122334455", "10.250.0.2",
+         "lab,first floor"},
+        {3, "00E0AB123456", "\xE4\xBC\xBA \"x\", y; #z", false, {}, {}, {}, {}, {}},
+        {4, "A0B1C2D3E4F5", "", true, {}, "7", {}, {}, "\xE4\xBC\xBA"},
     };
-    const MachineListFile read = MachineListFile::read(MachineListFile::csv(records, true));
+    const MachineListFile read = MachineListFile::read(MachineListFile::csv(records, true, true));
     QCOMPARE(describe(read.problems()), Bytes{});
     QCOMPARE(describe(read.records()), describe(records));
 }

@@ -246,10 +246,11 @@ void TestMachineOptions::removeTakesEverySection()
     write(crlf({"[MacList]", "0011223344AA=pc", "5566778899BB=nas", "[CheckList]", "0011223344AA=1",
                 "[HostList]", "0011223344AA=127.0.0.1", "5566778899BB=127.0.0.2", "[PortList]",
                 "0011223344aa=9", "[PasswordList]", "0011223344AA=A1B2C3D4E5F6", "[IpList]",
-                "0011223344AA=127.0.0.5"}));
+                "0011223344AA=127.0.0.5", "[GroupList]", "0011223344AA=lab", "5566778899BB=lab"}));
     removeSavedEntry(path(), "0011223344AA");
     QCOMPARE(read(), crlf({"[MacList]", "5566778899BB=nas", "[CheckList]", "[HostList]",
-                           "5566778899BB=127.0.0.2", "[PortList]", "[PasswordList]", "[IpList]"}));
+                           "5566778899BB=127.0.0.2", "[PortList]", "[PasswordList]", "[IpList]",
+                           "[GroupList]", "5566778899BB=lab"}));
 }
 
 void TestMachineOptions::wakeRounds_data()

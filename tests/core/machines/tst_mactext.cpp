@@ -12,6 +12,8 @@ private Q_SLOTS:
     void checkMacText_data();
     void checkMacText();
     void everyByteValue();
+    void macArgument_data();
+    void macArgument();
     void packet_data();
     void packet();
     void refusal_data();
@@ -80,6 +82,36 @@ void TestMacText::everyByteValue()
         else
             QVERIFY_THROWS_EXCEPTION(std::invalid_argument, macBytesOf(text));
     }
+}
+
+// The forms a command line takes, each as the 12 digits of its packet.
+void TestMacText::macArgument_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("digits"); // empty: no MAC argument
+
+    QTest::newRow("12 digits") << QByteArray("0123456789aA") << QByteArray("0123456789AA");
+    QTest::newRow("colons") << QByteArray("01:23:45:67:89:aa") << QByteArray("0123456789AA");
+    QTest::newRow("hyphens") << QByteArray("01-23-45-67-89-AA") << QByteArray("0123456789AA");
+    QTest::newRow("dotted") << QByteArray("0123.4567.89aa") << QByteArray("0123456789AA");
+    QTest::newRow("two separators") << QByteArray("01:23-45:67:89:AA") << QByteArray();
+    QTest::newRow("dots between pairs") << QByteArray("01.23.45.67.89.AA") << QByteArray();
+    QTest::newRow("hyphens between fours") << QByteArray("0123-4567-89AA") << QByteArray();
+    QTest::newRow("a separator moved") << QByteArray("012:34:56:78:9A:A") << QByteArray();
+    QTest::newRow("a digit for a separator") << QByteArray("01:23:45:67:89:AAB") << QByteArray();
+    QTest::newRow("no hex digit") << QByteArray("01:23:45:67:89:AG") << QByteArray();
+    QTest::newRow("separator doubled") << QByteArray("0123..4567.89A") << QByteArray();
+    QTest::newRow("13 digits") << QByteArray("0123456789AAB") << QByteArray();
+    QTest::newRow("empty") << QByteArray() << QByteArray();
+}
+
+void TestMacText::macArgument()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, digits);
+    const std::optional<QByteArray> got = macArgumentText(text);
+    QCOMPARE(got.value_or(QByteArray()), digits);
+    QCOMPARE(got.has_value(), !digits.isEmpty());
 }
 
 void TestMacText::packet_data()

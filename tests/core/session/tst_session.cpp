@@ -117,10 +117,10 @@ private Q_SLOTS:
                                           "/EXIT ",
                                           " /EXIT",
                                           "/EXITS",
-                                          "/WAKE",
+                                          "/WAKEUP:",
                                           "/HELP",
                                           "--help",
-                                          "01-23-45-67-89-AA",
+                                          "01-23-45-67:89-AA",
                                           "0123456789AAB",
                                           "0123456 789AA",
                                           "0123456789AG",
@@ -128,6 +128,9 @@ private Q_SLOTS:
                                           "",
                                           QByteArray("/EXIT\0", 6)}
                                  << Bytes() << false;
+        QTest::newRow("separated forms")
+            << Bytes{"01-23-45-67-89-aa", "00:11:11:11:11:11", "abcd.efAB.CDEF"}
+            << Bytes{"0123456789AA", "001111111111", "ABCDEFABCDEF"} << false;
         QTest::newRow("valid, invalid, wake")
             << Bytes{"0123456789AA", "0123456789A", "/WAKEUP"}
             << Bytes{"0123456789AA", "001111111111", "003333333333"} << false;

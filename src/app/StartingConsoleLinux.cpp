@@ -1,0 +1,4 @@
+#include "StartingConsole.h"
+
+// A terminal's signals reach every program started from it.
+void joinStartingConsole() {}
