@@ -59,7 +59,7 @@ QByteArray describe(const Record& r)
 {
     QByteArray text = QByteArray::number(r.line) + ' ' + r.mac + " name=" + r.name +
                       (r.nameIsAddress ? " (address)" : "") + (r.checked ? " ticked" : "");
-    const std::array<const QByteArray*, 4> values{&r.host, &r.port, &r.password, &r.ip};
+    const std::array<const QByteArray*, 5> values{&r.host, &r.port, &r.password, &r.ip, &r.groups};
     for (const QByteArray* value : values) {
         text += " [" + *value + ']';
     }
@@ -173,7 +173,7 @@ bool sameRecords(const std::vector<Record>& a, const std::vector<Record>& b)
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Record& x, const Record& y) {
         return x.line == y.line && x.mac == y.mac && x.name == y.name && x.checked == y.checked &&
                x.host == y.host && x.port == y.port && x.password == y.password && x.ip == y.ip &&
-               x.nameIsAddress == y.nameIsAddress;
+               x.groups == y.groups && x.nameIsAddress == y.nameIsAddress;
     });
 }
 
@@ -237,7 +237,10 @@ void expectRead(Format format, const QByteArray& file, const std::vector<Record>
 // The program's own export of records reads back as those records.
 void checkProgramsCsv(const std::vector<Record>& records, bool withOptions)
 {
-    const QByteArray out = MachineListFile::csv(records, withOptions);
+    // Groups as the export writes them: a column only when some machine has one.
+    const bool withGroups = std::any_of(records.begin(), records.end(),
+                                        [](const Record& r) { return !r.groups.isEmpty(); });
+    const QByteArray out = MachineListFile::csv(records, withOptions, withGroups);
     const MachineListFile back = MachineListFile::read(out);
     std::vector<Record> expected = records;
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -270,7 +273,7 @@ void checkAnyFile(const QByteArray& file, const MachineListFile& list, const QBy
         if (!isListMac(r.mac)) {
             fail("a MAC part the list cannot hold", file, describe(list.records()));
         }
-        for (const QByteArray* value : {&r.name, &r.host, &r.port, &r.password, &r.ip}) {
+        for (const QByteArray* value : {&r.name, &r.host, &r.port, &r.password, &r.ip, &r.groups}) {
             if (hasLineBreak(*value)) {
                 fail("a value with a line break", file, describe(list.records()));
             }
@@ -1090,8 +1093,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                 list.records().begin() +
                                     std::min<qsizetype>(32, qsizetype(list.records().size())));
     if (records.empty()) {
-        records.push_back(
-            {0, "001A2B3C4D5E", "Server", true, "127.0.0.1", "9", "a1b2c3d4e5f6", "127.0.0.2"});
+        records.push_back({0, "001A2B3C4D5E", "Server", true, "127.0.0.1", "9", "a1b2c3d4e5f6",
+                           "127.0.0.2", "lab,first floor"});
     }
     const QList<QByteArray> lines = withLineEnds(file, "\n").split('\n');
     for (qsizetype i = 0; i < std::min<qsizetype>(lines.size(), 8); ++i) {
