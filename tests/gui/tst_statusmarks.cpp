@@ -58,10 +58,12 @@ QString toolTipOf(MachineListView* view, int row)
     return shown.toPlainText();
 }
 
+#ifdef Q_OS_LINUX
 bool runIp(const QStringList& arguments)
 {
     return QProcess::execute(QStringLiteral("ip"), arguments) == 0;
 }
+#endif
 
 const QString kTime = QStringLiteral("\\d\\d:\\d\\d:\\d\\d");
 
