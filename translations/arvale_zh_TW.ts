@@ -469,6 +469,10 @@ Ticked</source>
             <numerusform>已經傳送 %n 台電腦喚醒訊息！</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Another entry has this MAC address, with other settings!</source>
+        <translation>其他項目已使用這個網卡卡號，設定卻不同！</translation>
+    </message>
 </context>
 <context>
     <name>MessageBoxes</name>

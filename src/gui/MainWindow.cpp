@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QToolTip>
 
 namespace {
@@ -104,6 +105,15 @@ void MainWindow::connectHandlers()
     handle(m_list, &MachineListView::entryDoubleClicked, &MainWindow::toggleSelectedEntry);
     connect(m_list, &MachineListView::menuRequested, this,
             [this](int row, const QPoint& at) { contextMenuFor(row)->popup(at); });
+
+    // Keys of their own; no caption shows them, none moves a control.
+    const auto key = [this, &handle](QWidget* where, const QKeySequence& sequence,
+                                     Qt::ShortcutContext context, void (MainWindow::*slot)()) {
+        auto* shortcut = new QShortcut(sequence, where);
+        shortcut->setContext(context);
+        handle(shortcut, &QShortcut::activated, slot);
+    };
+    key(this, QKeySequence(Qt::Key_F2), Qt::WindowShortcut, &MainWindow::showSelectedProperties);
     m_list->setToolTipSource([this](int row) { return toolTipFor(row); });
 }
 
@@ -114,6 +124,10 @@ QMenu* MainWindow::contextMenuFor(int row)
         m_menu->setObjectName(QStringLiteral("pmList"));
         m_propertiesItem = m_menu->addAction(tr("Properties..."));
         m_propertiesItem->setObjectName(QStringLiteral("miProperties"));
+        // Shown beside the item; in the window a shortcut of its own asks for it.
+        m_propertiesItem->setShortcut(QKeySequence(Qt::Key_F2));
+        m_propertiesItem->setShortcutContext(Qt::WidgetShortcut);
+        m_propertiesItem->setShortcutVisibleInContextMenu(true);
         connect(m_propertiesItem, &QAction::triggered, this, [this] {
             // Shown only while the row still holds the entry the menu was opened on.
             const int row = m_menuRow;
@@ -142,14 +156,62 @@ void MainWindow::showProperties(int row)
         options.value(MachineOption::StatusAddress, entry.mac)};
     if (!m_properties) {
         m_properties = new MachinePropertiesDialog(this);
-        connect(m_properties, &QDialog::accepted, this, &MainWindow::storeProperties);
+        m_properties->setAcceptCheck([this] { return mayStoreProperties(); });
+        connect(m_properties, &QDialog::accepted, this,
+                [this] { guarded([this] { storeProperties(); }); });
     }
+    m_propertiesRow = row;
     m_properties->openFor(entry, values);
+}
+
+void MainWindow::showSelectedProperties()
+{
+    const int row = m_session.machines().selectedEntry();
+    if (row < 0 || (m_properties && m_properties->isVisible()))
+        return;
+    // The item itself, as the menu would choose it for that entry.
+    contextMenuFor(row);
+    m_propertiesItem->trigger();
+}
+
+// Entries of one MAC share its keys: a MAC another entry has is taken only
+// where the settings the two would share are the same already, so that no
+// entry's own target is lost to the other's.
+bool MainWindow::mayStoreProperties()
+{
+    const QByteArray mac = m_properties->typedMac();
+    if (sameName(mac, m_properties->mac()))
+        return true;
+    const MachinePropertiesDialog::Values typed = m_properties->values();
+    const MachineOptions& options = m_session.machineOptions();
+    const MachineList& machines = m_session.machines();
+    for (int i = 0; i < machines.entryCount(); ++i) {
+        if (i == m_propertiesRow || !sameName(machines.entry(i).mac, mac))
+            continue;
+        const auto differs = [&](MachineOption option, const QByteArray& value) {
+            return options.value(option, mac) != (value.isEmpty() ? QByteArray() : value);
+        };
+        if (differs(MachineOption::WakeHost, typed.host) ||
+            differs(MachineOption::Port, typed.port) ||
+            differs(MachineOption::Password, typed.password) ||
+            differs(MachineOption::StatusAddress, typed.ip)) {
+            MessageBoxes::message(tr("Another entry has this MAC address, with other settings!"));
+            m_properties->macField()->setFocus();
+            return false;
+        }
+        break;
+    }
+    return true;
 }
 
 void MainWindow::storeProperties()
 {
-    const QByteArray& mac = m_properties->mac();
+    const QByteArray mac = m_properties->mac();
+    const int row = m_propertiesRow;
+    // The list may have changed while the dialog was open.
+    if (row < 0 || row >= m_session.machines().entryCount() ||
+        m_session.machines().entry(row).mac != mac)
+        return;
     const MachinePropertiesDialog::Values& before = m_properties->openedValues();
     const MachinePropertiesDialog::Values after = m_properties->values();
     MachineOptions& options = m_session.machineOptions();
@@ -166,6 +228,11 @@ void MainWindow::storeProperties()
     if (!m_statusMarks && m_session.hasMachineAddresses())
         m_statusMarks = new MachineStatusMarks(m_session, m_list, this);
     m_list->viewport()->update();
+    // Last: its keys, the ones just stored among them, follow a new MAC.
+    const QByteArray newMac = m_properties->typedMac();
+    const QByteArray newName = m_properties->typedName();
+    if (newMac != mac || newName != m_properties->openedName())
+        m_session.changeEntry(row, newMac, newName);
 }
 
 QString MainWindow::toolTipFor(int row) const

@@ -40,9 +40,9 @@ public:
     void setVisible(bool visible) override;
 
     // The list's context menu (pmList) for the entry in that row, -1 for
-    // none: the entry's properties (miProperties), then the list's import
-    // and export (miImport, miExport). The caller shows it; it is the window's,
-    // one menu made when first asked for.
+    // none: the entry's properties (miProperties, F2 in the window), then the
+    // list's import and export (miImport, miExport). The caller shows it; it
+    // is the window's, one menu made when first asked for.
     QMenu* contextMenuFor(int row);
 
 protected:
@@ -60,9 +60,11 @@ private Q_SLOTS:
     void showSelectedEntryInBoxes(); // a selection in lbMac
     void showHelp();                 // btHelp
 
-    // miProperties: the entry's own target in fmProperties, stored on OK.
+    // miProperties: the entry and its own target in fmProperties, stored on OK.
     void showProperties(int row);
+    bool mayStoreProperties();
     void storeProperties();
+    void showSelectedProperties(); // F2
 
 private:
     void buildLayout(); // MainWindowLayout.cpp
@@ -81,6 +83,7 @@ private:
     QAction* m_propertiesItem = nullptr;
     int m_menuRow = -1;
     QByteArray m_menuMac;
+    int m_propertiesRow = -1; // the entry fmProperties shows
     MachinePropertiesDialog* m_properties = nullptr;
 
     Panel* m_title = nullptr;

@@ -24,6 +24,8 @@ public:
     int entryCount() const;
     // Valid until the list changes: a caller that lets events run copies it.
     const MachineEntry& entry(int index) const;
+    // A new MAC part and name for the entry, in its place, its mark kept.
+    void setEntryParts(int index, const QByteArray& mac, const QByteArray& name);
     bool isEntryChecked(int index) const;
     void setEntryChecked(int index, bool checked);
     void toggleEntryCheck(int index);

@@ -161,6 +161,28 @@ void Session::removeEntry(int index)
     m_machines.removeEntry(index);
 }
 
+void Session::changeEntry(int index, const QByteArray& mac, const QByteArray& name)
+{
+    const QByteArray old = m_machines.entry(index).mac;
+    if (old == mac) {
+        m_machines.setEntryParts(index, mac, name);
+        return;
+    }
+    bool shared = false;
+    for (int i = 0; i < m_machines.entryCount() && !shared; ++i)
+        shared = i != index && sameName(m_machines.entry(i).mac, old);
+    m_options.copyMachine(old, mac, !shared);
+    m_machines.setEntryParts(index, mac, name);
+    // Another entry keeps the old keys; the save adds the new ones.
+    if (shared)
+        return;
+    if (m_saving) {
+        m_renamedWhileSaving.append({old, mac});
+        return;
+    }
+    renameSavedEntry(m_settingsPath, old, mac);
+}
+
 void Session::requestEnd()
 {
     m_endRequested = true;
@@ -207,6 +229,11 @@ void Session::save(Events events)
         saveSettings(m_settingsPath, m_last, m_machines, m_options, pass, &m_fileBytes);
     } while (m_saveAgain);
     m_saving = false;
+    while (!m_renamedWhileSaving.isEmpty()) {
+        const auto [old, mac] = m_renamedWhileSaving.constFirst();
+        renameSavedEntry(m_settingsPath, old, mac);
+        m_renamedWhileSaving.removeFirst();
+    }
     while (!m_removedWhileSaving.isEmpty()) {
         removeSavedEntry(m_settingsPath, m_removedWhileSaving.constFirst());
         m_removedWhileSaving.removeFirst();
