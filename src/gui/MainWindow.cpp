@@ -107,13 +107,20 @@ void MainWindow::connectHandlers()
             [this](int row, const QPoint& at) { contextMenuFor(row)->popup(at); });
 
     // Keys of their own; no caption shows them, none moves a control.
+    handle(m_mac, &QLineEdit::returnPressed, &MainWindow::insertEntry);
+    handle(m_name, &QLineEdit::returnPressed, &MainWindow::insertEntry);
     const auto key = [this, &handle](QWidget* where, const QKeySequence& sequence,
                                      Qt::ShortcutContext context, void (MainWindow::*slot)()) {
         auto* shortcut = new QShortcut(sequence, where);
         shortcut->setContext(context);
         handle(shortcut, &QShortcut::activated, slot);
     };
+    key(m_list, QKeySequence(Qt::Key_Delete), Qt::WidgetShortcut, &MainWindow::removeSelectedEntry);
+    key(this, QKeySequence(Qt::Key_F1), Qt::WindowShortcut, &MainWindow::showHelp);
     key(this, QKeySequence(Qt::Key_F2), Qt::WindowShortcut, &MainWindow::showSelectedProperties);
+    // Not QKeySequence::Quit, which Windows leaves empty.
+    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    connect(quit, &QShortcut::activated, this, &QWidget::close);
     m_list->setToolTipSource([this](int row) { return toolTipFor(row); });
 }
 

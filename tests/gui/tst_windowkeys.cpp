@@ -71,8 +71,9 @@ private Q_SLOTS:
         list->setFocus();
         QTest::keyClick(list, Qt::Key_Delete);
         QCOMPARE(entries(w.machines()), kThree);
-        QTest::keyClick(list, Qt::Key_Down);
-        QTest::keyClick(list, Qt::Key_Down);
+        const QRect row = list->visualRect(list->model()->index(1, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          QPoint(list->checkBoxRect(1).right() + 40, row.center().y()));
         QCOMPARE(w.machines().selectedEntry(), 1);
         QTest::keyClick(list, Qt::Key_Delete);
         QCOMPARE(entries(w.machines()), Bytes({kThree[0], kThree[2]}));
