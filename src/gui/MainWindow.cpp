@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "AutoSave.h"
 #include "GuardedCall.h"
 #include "HelpWindow.h"
 #include "ListFileActions.h"
@@ -57,6 +58,7 @@ MainWindow::MainWindow(Session& session, QWidget* parent) : QWidget(parent), m_s
     move(last.left, last.top);
     showSessionTexts();
     m_listFiles = new ListFileActions(m_session, this);
+    m_autoSave = new AutoSave(m_session, this);
     connectHandlers();
     // Opt-in: a list without addresses looks and costs as it always did.
     if (m_session.hasMachineAddresses())
@@ -235,6 +237,7 @@ void MainWindow::storeProperties()
     if (!m_statusMarks && m_session.hasMachineAddresses())
         m_statusMarks = new MachineStatusMarks(m_session, m_list, this);
     m_list->viewport()->update();
+    m_autoSave->changed();
     // Last: its keys, the ones just stored among them, follow a new MAC.
     const QByteArray newMac = m_properties->typedMac();
     const QByteArray newName = m_properties->typedName();

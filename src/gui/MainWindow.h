@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QWidget>
 
+class AutoSave;
 class HelpWindow;
 class ListFileActions;
 class MachineListView;
@@ -76,6 +77,7 @@ private:
     Session& m_session;
     HelpWindow* m_help = nullptr; // made when first asked for
     ListFileActions* m_listFiles = nullptr;
+    AutoSave* m_autoSave = nullptr;
     bool m_placed = false;
     MachineStatusMarks* m_statusMarks = nullptr; // only where an entry has an address
     // Made when first asked for, kept until the window goes (see Lifetimes above).

@@ -416,7 +416,13 @@ private Q_SLOTS:
         QCOMPARE(entries(w.machines()), (Bytes{kLab, kSpare, kAdded}));
         QCOMPARE(w.machines().countCheckedEntries(), 3);
         QCOMPARE(w.session().savedWindow().hostText, QByteArray("127.0.0.1"));
-        QCOMPARE(w.readSettings(), kAfterDeletion);
+        // What was clicked meanwhile is saved by now, as any change is soon.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            w.readSettings().contains("\r\n[MacList]\r\n00E0AB123456=Lab 2\r\n"
+                                      "A0B1C2D3E4F5=Spare\r\n0123456789AB=New\r\n"
+                                      "[CheckList]\r\nA0B1C2D3E4F5=1\r\n00E0AB123456=1\r\n"
+                                      "0123456789AB=1\r\n"),
+            10000);
 
         // The window works on.
         MessageBoxes::clearHistory();
@@ -610,7 +616,12 @@ private Q_SLOTS:
         QVERIFY(takeAll(atName).isEmpty());
         QCOMPARE(entries(w.machines()), (Bytes{kLab, kSpare, kAdded}));
         QCOMPARE(w.machines().countCheckedEntries(), 2);
-        QCOMPARE(w.readSettings(), kAfterDeletion);
+        // What was clicked meanwhile is saved by now, as any change is soon.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            w.readSettings().contains("\r\n[MacList]\r\n00E0AB123456=Lab 2\r\n"
+                                      "A0B1C2D3E4F5=Spare\r\n0123456789AB=New\r\n"
+                                      "[CheckList]\r\nA0B1C2D3E4F5=1\r\n00E0AB123456=1\r\n"),
+            10000);
 
         // The window works on.
         MessageBoxes::clearHistory();
