@@ -399,6 +399,21 @@ Arvale.exe {[0123456789AA] [..]} [/WAKEUP] [/EXIT]
     </message>
 </context>
 <context>
+    <name>MachineStatusMarks</name>
+    <message>
+        <source>waking since %1</source>
+        <translation>自 %1 起喚醒中</translation>
+    </message>
+    <message>
+        <source>answered at %1</source>
+        <translation>%1 時有回應</translation>
+    </message>
+    <message>
+        <source>no answer since %1</source>
+        <translation>自 %1 起沒有回應</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Add</source>

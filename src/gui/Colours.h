@@ -14,5 +14,7 @@ inline const QColor kScrollBar(200, 200, 200);
 inline const QColor kNotKnown(128, 128, 128);
 inline const QColor kAnswering(0, 160, 0);
 inline const QColor kSilent(200, 0, 0);
+// Woken and not answering yet: neither an answer's green nor silence's red.
+inline const QColor kWaking(230, 150, 0);
 
 } // namespace Colours

@@ -43,6 +43,9 @@ public:
         if (mark == StatusMark::NotKnown) {
             painter->setPen(Colours::kNotKnown);
             painter->setBrush(Qt::NoBrush);
+        } else if (mark == StatusMark::Waking) {
+            painter->setPen(Colours::kWaking);
+            painter->setBrush(Colours::kWaking);
         } else {
             const QColor color =
                 mark == StatusMark::Answering ? Colours::kAnswering : Colours::kSilent;

@@ -12,7 +12,8 @@ enum class StatusMark
     None,
     NotKnown,
     Answering,
-    Silent
+    Silent,
+    Waking // woken, not answering yet
 };
 
 // The check list of machines over its MachineList model. Check marks are

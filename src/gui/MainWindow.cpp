@@ -247,6 +247,15 @@ void MainWindow::storeProperties()
 
 QString MainWindow::toolTipFor(int row) const
 {
+    const QString target = targetTipFor(row);
+    const QString mark = m_statusMarks ? m_statusMarks->describe(row) : QString();
+    if (target.isEmpty() || mark.isEmpty())
+        return target + mark;
+    return target + QLatin1Char('\n') + mark;
+}
+
+QString MainWindow::targetTipFor(int row) const
+{
     const MachineOptions& options = m_session.machineOptions();
     if (!options.has(MachineOption::WakeHost) && !options.has(MachineOption::Port) &&
         !options.has(MachineOption::Password))

@@ -73,6 +73,7 @@ private:
     void placeOnScreen();
     void showSessionTexts();
     QString toolTipFor(int row) const;
+    QString targetTipFor(int row) const;
 
     Session& m_session;
     HelpWindow* m_help = nullptr; // made when first asked for

@@ -241,6 +241,8 @@ QVariant MachineList::data(const QModelIndex& index, int role) const
         return static_cast<int>(checkStateOf(entry.checked));
     case EntryTextRole:
         return entry.text();
+    case Qt::AccessibleDescriptionRole:
+        return m_describe ? m_describe(index.row()) : QString();
     default:
         return {};
     }

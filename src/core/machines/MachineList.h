@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <QByteArray>
+#include <functional>
 #include <vector>
 
 // The machine list: ordered entries (MAC part, name part, check mark) with
@@ -40,6 +41,13 @@ public:
     // The row's "MAC=name" in exact bytes, for views that must not go through a codec.
     static constexpr int EntryTextRole = Qt::UserRole + 1;
 
+    // What a row's accessible description says (its state, in words); none
+    // without a source.
+    void setRowDescriptions(std::function<QString(int row)> describe)
+    {
+        m_describe = std::move(describe);
+    }
+
     // QAbstractListModel
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -57,4 +65,5 @@ private:
 
     std::vector<MachineEntry> m_entries;
     int m_selected = -1;
+    std::function<QString(int row)> m_describe;
 };

@@ -262,23 +262,34 @@ void Session::noteWokenMac(const QByteArray& macText)
 {
     if (!hasMachineAddresses())
         return;
+    QList<QByteArray> woken;
     for (int i = 0; i < m_machines.entryCount(); ++i) {
         const MachineEntry& entry = m_machines.entry(i);
-        if (upperAscii(entry.mac.first(std::min<qsizetype>(12, entry.mac.size()))) == macText)
-            m_woken.note(entry, !machineAddress(entry.mac).isEmpty());
+        if (upperAscii(entry.mac.first(std::min<qsizetype>(12, entry.mac.size()))) != macText)
+            continue;
+        const bool hasAddress = !machineAddress(entry.mac).isEmpty();
+        m_woken.note(entry, hasAddress);
+        if (hasAddress)
+            woken.append(entry.mac);
     }
-    Q_EMIT machinesWoken();
+    Q_EMIT machinesWoken(woken);
 }
 
 void Session::noteCheckedWoken()
 {
     if (!hasMachineAddresses())
         return;
+    QList<QByteArray> woken;
     for (int i = 0; i < m_machines.entryCount(); ++i) {
-        if (m_machines.isEntryChecked(i))
-            m_woken.note(m_machines.entry(i), !machineAddress(m_machines.entry(i).mac).isEmpty());
+        if (!m_machines.isEntryChecked(i))
+            continue;
+        const MachineEntry& entry = m_machines.entry(i);
+        const bool hasAddress = !machineAddress(entry.mac).isEmpty();
+        m_woken.note(entry, hasAddress);
+        if (hasAddress)
+            woken.append(entry.mac);
     }
-    Q_EMIT machinesWoken();
+    Q_EMIT machinesWoken(woken);
 }
 
 bool Session::waitForWokenMachines(int seconds)

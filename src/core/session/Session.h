@@ -109,8 +109,9 @@ public:
 
 Q_SIGNALS:
     void endRequested();
-    // Packets went out to list entries: their status may change soon.
-    void machinesWoken();
+    // Packets went out to these list entries (their MAC parts, those with an
+    // address): their status may change soon.
+    void machinesWoken(const QList<QByteArray>& macParts);
 
 private:
     bool handleArguments(const QList<QByteArray>& arguments);
