@@ -488,6 +488,10 @@ Ticked</source>
         <source>Another entry has this MAC address, with other settings!</source>
         <translation>其他項目已使用這個網卡卡號，設定卻不同！</translation>
     </message>
+    <message>
+        <source>Sending the wake-up rounds...</source>
+        <translation>正在傳送喚醒封包…</translation>
+    </message>
 </context>
 <context>
     <name>MessageBoxes</name>

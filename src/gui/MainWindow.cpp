@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShortcut>
 #include <QToolTip>
@@ -328,8 +329,24 @@ void MainWindow::wakeCheckedEntries()
         MessageBoxes::confirm(tr("Wake %n ticked computer(s)?", nullptr, count));
     if (answer != MessageBoxes::Yes)
         return;
+    // The rounds dispatch events between them: a second press would ask
+    // again and hold back the rounds still due until it was answered.
+    bool sent = false;
+    {
+        const bool hadFocus = m_wakeUp->hasFocus();
+        m_wakeUp->setEnabled(false);
+        m_wakeUp->setToolTip(tr("Sending the wake-up rounds..."));
+        // Back before the report, and after an error too.
+        const auto rested = qScopeGuard([this, hadFocus] {
+            m_wakeUp->setToolTip(QString());
+            m_wakeUp->setEnabled(true);
+            if (hadFocus)
+                m_wakeUp->setFocus();
+        });
+        sent = m_session.wakeTickedRounds();
+    }
     // Cut short by a signal, the program is ending: no report of a count not sent.
-    if (!m_session.wakeTickedRounds())
+    if (!sent)
         return;
     MessageBoxes::message(tr("Wake-up sent to %n computer(s)!", nullptr, count));
 }
