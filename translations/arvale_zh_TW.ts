@@ -492,6 +492,14 @@ Ticked</source>
         <source>Sending the wake-up rounds...</source>
         <translation>正在傳送喚醒封包…</translation>
     </message>
+    <message>
+        <source>MAC address</source>
+        <translation>網卡卡號</translation>
+    </message>
+    <message>
+        <source>Machine list</source>
+        <translation>電腦清單</translation>
+    </message>
 </context>
 <context>
     <name>MessageBoxes</name>

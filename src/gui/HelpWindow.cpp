@@ -58,6 +58,8 @@ HelpWindow::HelpWindow(QWidget* parent)
     QPalette palette = m_text->palette();
     palette.setColor(QPalette::Base, Colours::kScrollBar);
     m_text->setPalette(palette);
+    // What a screen reader calls it: the strip above it says what it is.
+    m_text->setAccessibleName(panel1->caption());
 
     stack(this);
     layout()->addWidget(panel1);
