@@ -8,8 +8,6 @@ namespace Colours {
 
 inline const QColor kGreen(0, 128, 0);     // the title strips
 inline const QColor kWhite(255, 255, 255); // their captions
-// The system's default scroll-bar colour: the help text's background.
-inline const QColor kScrollBar(200, 200, 200);
 // The status marks of the list: a ring while nothing is known, then a disc.
 inline const QColor kNotKnown(128, 128, 128);
 inline const QColor kAnswering(0, 160, 0);
