@@ -279,6 +279,15 @@ void MachineListView::keyboardSearch(const QString& search)
             return;
         }
     }
+    // People remember names, not MACs.
+    for (int row = 0; row < count; ++row) {
+        const QString name = QString::fromLocal8Bit(m_machines->entry(row).name);
+        if (name.startsWith(m_search, Qt::CaseInsensitive)) {
+            selectRow(row);
+            Q_EMIT entryClicked();
+            return;
+        }
+    }
 }
 
 void MachineListView::contextMenuEvent(QContextMenuEvent* event)
