@@ -242,10 +242,6 @@ Arvale.exe {[0123456789AA] [..]} [/WAKEUP] [/EXIT]
         <translation>CSV 檔案 (*.csv)</translation>
     </message>
     <message>
-        <source>%1 exported.</source>
-        <translation>已匯出 %1 台電腦。</translation>
-    </message>
-    <message>
         <source>entry %1 left out: %2</source>
         <translation>第 %1 筆未匯出：%2</translation>
     </message>
@@ -280,6 +276,10 @@ Arvale.exe {[0123456789AA] [..]} [/WAKEUP] [/EXIT]
     <message>
         <source>Lists (*.csv *.txt *.leases *.conf ethers);;All files (*)</source>
         <translation>清單檔案 (*.csv *.txt *.leases *.conf ethers);;所有檔案 (*)</translation>
+    </message>
+    <message>
+        <source>%1 exported to %2.</source>
+        <translation>已匯出 %1 台電腦到 %2。</translation>
     </message>
 </context>
 <context>
