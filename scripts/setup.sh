@@ -11,15 +11,15 @@ build=(
   build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools librsvg2-bin
 )
-# The window's Ming-style CJK font.
-run=("${build[@]}" fonts-arphic-uming)
+# The window's Ming-style CJK font; Qt's own texts in Chinese.
+run=("${build[@]}" fonts-arphic-uming qt6-translations-l10n)
 # An X server of the tests' own driven by xdotool, the fonts the window tests
 # measure, network and mount namespaces (ip, unshare); the save's fault tests
 # kill a run at a chosen call (strace), fill an ext2 image (e2fsprogs) and
 # give a file an ACL (acl).
 test=(
   "${build[@]}"
-  xvfb xauth xdotool fonts-arphic-uming fonts-dejavu-core fonts-liberation
+  xvfb xauth xdotool fonts-arphic-uming fonts-dejavu-core fonts-liberation qt6-translations-l10n
   iproute2 util-linux strace e2fsprogs acl
 )
 # hyperfine and GNU time measure; wakeonlan is the tool compared; the first
@@ -47,7 +47,7 @@ package=(
 # under Xvfb, with the locales that give its code pages and the CJK font.
 windows=(
   mingw-w64 cmake ninja-build qt6-base-dev qt6-base-dev-tools
-  qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
+  qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n
   wine wine64 xvfb xauth locales iproute2 util-linux
   fonts-arphic-uming fonts-dejavu-core
 )

@@ -254,10 +254,6 @@ Arvale.exe {[0123456789AA] [..]} [/WAKEUP] [/EXIT]
         <translation>CSV 檔案 (*.csv)</translation>
     </message>
     <message>
-        <source>%1 exported.</source>
-        <translation>已匯出 %1 台電腦。</translation>
-    </message>
-    <message>
         <source>entry %1 left out: %2</source>
         <translation>第 %1 筆未匯出：%2</translation>
     </message>
@@ -292,6 +288,10 @@ Arvale.exe {[0123456789AA] [..]} [/WAKEUP] [/EXIT]
     <message>
         <source>Lists (*.csv *.txt *.leases *.conf ethers);;All files (*)</source>
         <translation>清單檔案 (*.csv *.txt *.leases *.conf ethers);;所有檔案 (*)</translation>
+    </message>
+    <message>
+        <source>%1 exported to %2.</source>
+        <translation>已匯出 %1 台電腦到 %2。</translation>
     </message>
 </context>
 <context>
@@ -415,6 +415,21 @@ Arvale.exe {[0123456789AA] [..]} [/WAKEUP] [/EXIT]
     </message>
 </context>
 <context>
+    <name>MachineStatusMarks</name>
+    <message>
+        <source>waking since %1</source>
+        <translation>自 %1 起喚醒中</translation>
+    </message>
+    <message>
+        <source>answered at %1</source>
+        <translation>%1 時有回應</translation>
+    </message>
+    <message>
+        <source>no answer since %1</source>
+        <translation>自 %1 起沒有回應</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Add</source>
@@ -488,6 +503,22 @@ Ticked</source>
     <message>
         <source>Tick group</source>
         <translation>勾選群組</translation>
+    </message>
+    <message>
+        <source>Another entry has this MAC address, with other settings!</source>
+        <translation>其他項目已使用這個網卡卡號，設定卻不同！</translation>
+    </message>
+    <message>
+        <source>Sending the wake-up rounds...</source>
+        <translation>正在傳送喚醒封包…</translation>
+    </message>
+    <message>
+        <source>MAC address</source>
+        <translation>網卡卡號</translation>
+    </message>
+    <message>
+        <source>Machine list</source>
+        <translation>電腦清單</translation>
     </message>
 </context>
 <context>

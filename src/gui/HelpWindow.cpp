@@ -55,9 +55,17 @@ HelpWindow::HelpWindow(QWidget* parent)
     m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // The scroll bar's shade of the theme (a light grey in a light one) and
+    // the text that goes with it, so that a dark theme reads as well.
     QPalette palette = m_text->palette();
-    palette.setColor(QPalette::Base, Colours::kScrollBar);
+    for (const QPalette::ColorGroup group :
+         {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Base, palette.color(group, QPalette::Midlight));
+        palette.setColor(group, QPalette::Text, palette.color(group, QPalette::ButtonText));
+    }
     m_text->setPalette(palette);
+    // What a screen reader calls it: the strip above it says what it is.
+    m_text->setAccessibleName(panel1->caption());
 
     stack(this);
     layout()->addWidget(panel1);

@@ -8,7 +8,9 @@
 #include "core/session/Session.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QQueue>
 
@@ -81,6 +83,16 @@ void ListFileActions::addTo(QMenu* menu)
     connect(exportItem, &QAction::triggered, this, &ListFileActions::exportList);
 }
 
+QString ListFileActions::startFolder() const
+{
+    return m_folder.isEmpty() ? QDir::homePath() : m_folder;
+}
+
+void ListFileActions::noteChosen(const QString& fileName)
+{
+    m_folder = QFileInfo(fileName).absolutePath();
+}
+
 void ListFileActions::setNextFileName(const QString& fileName)
 {
     nextFileNames().enqueue(fileName);
@@ -92,10 +104,11 @@ void ListFileActions::importList()
     const QString fileName =
         queued ? *queued
                : QFileDialog::getOpenFileName(
-                     m_window, tr("Import list"), QString(),
+                     m_window, tr("Import list"), startFolder(),
                      tr("Lists (*.csv *.txt *.leases *.conf ethers);;All files (*)"));
     if (fileName.isEmpty())
         return;
+    noteChosen(fileName);
     guarded([&] {
         const MachineListTransfer::ImportResult result =
             ListFiles::importFile(m_session, pathOf(fileName), kNameWaitMs, true);
@@ -115,16 +128,22 @@ void ListFileActions::importList()
 void ListFileActions::exportList()
 {
     const std::optional<QString> queued = queuedFileName();
-    const QString fileName = queued ? *queued
-                                    : QFileDialog::getSaveFileName(m_window, tr("Export list"),
-                                                                   QStringLiteral("Arvale.csv"),
-                                                                   tr("CSV files (*.csv)"));
+    const QString fileName = queued
+                                 ? *queued
+                                 : QFileDialog::getSaveFileName(
+                                       m_window, tr("Export list"),
+                                       QDir(startFolder()).filePath(QStringLiteral("Arvale.csv")),
+                                       tr("CSV files (*.csv)"));
     if (fileName.isEmpty())
         return;
+    noteChosen(fileName);
     guarded([&] {
         const MachineListTransfer::ExportResult result =
             ListFiles::exportFile(m_session, pathOf(fileName));
-        QString text = tr("%1 exported.").arg(result.exported);
+        // Where it went, as the system writes paths: a user looks for it there.
+        QString text = tr("%1 exported to %2.")
+                           .arg(QString::number(result.exported),
+                                QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath()));
         text += problemLines(result.problems, [](const Problem& problem) {
             return tr("entry %1 left out: %2").arg(problem.line).arg(problemText(problem, true));
         });

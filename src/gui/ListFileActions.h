@@ -30,6 +30,12 @@ public Q_SLOTS:
     void exportList();
 
 private:
+    // Where the next file dialog opens: the folder of the last file chosen
+    // in this run, at first the user's home.
+    QString startFolder() const;
+    void noteChosen(const QString& fileName);
+
     Session& m_session;
     QWidget* m_window;
+    QString m_folder;
 };

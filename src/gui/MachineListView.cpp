@@ -43,6 +43,9 @@ public:
         if (mark == StatusMark::NotKnown) {
             painter->setPen(Colours::kNotKnown);
             painter->setBrush(Qt::NoBrush);
+        } else if (mark == StatusMark::Waking) {
+            painter->setPen(Colours::kWaking);
+            painter->setBrush(Colours::kWaking);
         } else {
             const QColor color =
                 mark == StatusMark::Answering ? Colours::kAnswering : Colours::kSilent;
@@ -271,6 +274,15 @@ void MachineListView::keyboardSearch(const QString& search)
     for (int row = 0; row < count; ++row) {
         const QString entry = m_machines->index(row).data(Qt::DisplayRole).toString();
         if (entry.startsWith(m_search, Qt::CaseInsensitive)) {
+            selectRow(row);
+            Q_EMIT entryClicked();
+            return;
+        }
+    }
+    // People remember names, not MACs.
+    for (int row = 0; row < count; ++row) {
+        const QString name = QString::fromLocal8Bit(m_machines->entry(row).name);
+        if (name.startsWith(m_search, Qt::CaseInsensitive)) {
             selectRow(row);
             Q_EMIT entryClicked();
             return;

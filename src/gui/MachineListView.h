@@ -12,7 +12,8 @@ enum class StatusMark
     None,
     NotKnown,
     Answering,
-    Silent
+    Silent,
+    Waking // woken, not answering yet
 };
 
 // The check list of machines over its MachineList model. Check marks are
@@ -36,7 +37,7 @@ public:
     QRect checkBoxRect(int row) const;
 
     // Type-ahead: selects the first entry whose text begins with what was
-    // typed, in any case.
+    // typed, in any case; else the first whose name does.
     void keyboardSearch(const QString& search) override;
 
     // The marks come from the function; without one no row has a mark.

@@ -2,11 +2,13 @@
 
 #include "MessageBoxes.h"
 
+#include "core/machines/MacText.h"
 #include "core/machines/MachineEntry.h"
 #include "core/net/HostName.h"
 #include "core/wake/WakeHost.h"
 #include "core/wake/WakeTarget.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -26,12 +28,40 @@ QLineEdit* makeEdit(QWidget* parent, const char* name, const QString& pattern)
     return edit;
 }
 
-QLabel* makeValue(QWidget* parent)
+// The MAC field shows ASCII letters in upper case as they are typed or
+// pasted, as the MAC box does; neither field takes a line break.
+class EntryFieldValidator : public QValidator
 {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return label;
+public:
+    EntryFieldValidator(bool upperCase, QObject* parent)
+        : QValidator(parent), m_upperCase(upperCase)
+    {}
+
+    State validate(QString& input, int&) const override
+    {
+        if (input.contains(QLatin1Char('\r')) || input.contains(QLatin1Char('\n')))
+            return Invalid;
+        if (m_upperCase) {
+            for (qsizetype i = 0; i < input.size(); ++i) {
+                const QChar c = input.at(i);
+                if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+                    input[i] = QChar(c.unicode() - 0x20);
+            }
+        }
+        return Acceptable;
+    }
+
+private:
+    bool m_upperCase;
+};
+
+QByteArray upperAsciiOf(QByteArray text)
+{
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 0x20);
+    }
+    return text;
 }
 
 } // namespace
@@ -41,8 +71,6 @@ MachinePropertiesDialog::MachinePropertiesDialog(QWidget* parent) : QDialog(pare
     setObjectName(QStringLiteral("fmProperties"));
     setWindowTitle(tr("Properties"));
 
-    m_macText = makeValue(this);
-    m_nameText = makeValue(this);
     m_host = makeEdit(this, "edHost", QStringLiteral("[^\\r\\n]*"));
     m_port = makeEdit(this, "edPort", QStringLiteral("[0-9]*"));
     m_password = makeEdit(this, "edPassword", QStringLiteral("[0-9A-Fa-f:.\\-]{0,17}"));
@@ -50,8 +78,7 @@ MachinePropertiesDialog::MachinePropertiesDialog(QWidget* parent) : QDialog(pare
     m_ip = makeEdit(this, "edIp", QStringLiteral("[^\\r\\n]*"));
 
     auto* form = new QFormLayout;
-    form->addRow(tr("MAC address:"), m_macText);
-    form->addRow(tr("Name:"), m_nameText);
+    addEntryFields(form);
     form->addRow(tr("Broadcast IP:"), m_host);
     form->addRow(tr("Port:"), m_port);
     form->addRow(tr("Password:"), m_password);
@@ -78,18 +105,38 @@ void MachinePropertiesDialog::addGroupsRow(QFormLayout* form)
     form->addRow(tr("Groups:"), m_groups);
 }
 
+// The entry's own fields, first in the form.
+void MachinePropertiesDialog::addEntryFields(QFormLayout* form)
+{
+    m_macField = new QLineEdit(this);
+    m_macField->setObjectName(QStringLiteral("edMac"));
+    m_macField->setValidator(new EntryFieldValidator(true, m_macField));
+    m_macField->setAttribute(Qt::WA_InputMethodEnabled, false);
+    m_macField->setInputMethodHints(Qt::ImhLatinOnly | Qt::ImhPreferUppercase |
+                                    Qt::ImhNoPredictiveText);
+    m_nameField = new QLineEdit(this);
+    m_nameField->setObjectName(QStringLiteral("edName"));
+    m_nameField->setValidator(new EntryFieldValidator(false, m_nameField));
+    form->addRow(tr("MAC address:"), m_macField);
+    form->addRow(tr("Name:"), m_nameField);
+    // Made after the fields below them, visited before them.
+    setTabOrder(m_macField, m_nameField);
+    setTabOrder(m_nameField, m_host);
+}
+
 void MachinePropertiesDialog::openFor(const MachineEntry& entry, const Values& values)
 {
     m_mac = entry.mac;
+    m_name = entry.name;
     m_opened = values;
-    m_macText->setText(QString::fromLocal8Bit(entry.mac));
-    m_nameText->setText(QString::fromLocal8Bit(entry.name));
+    m_macField->setText(QString::fromLocal8Bit(entry.mac));
+    m_nameField->setText(QString::fromLocal8Bit(entry.name));
     m_host->setText(QString::fromLocal8Bit(values.host));
     m_port->setText(QString::fromLocal8Bit(values.port));
     m_password->setText(QString::fromLocal8Bit(values.password));
     m_ip->setText(QString::fromLocal8Bit(values.ip));
     m_groups->setText(QString::fromLocal8Bit(values.groups));
-    m_host->setFocus();
+    m_macField->setFocus();
     open();
 }
 
@@ -100,8 +147,40 @@ MachinePropertiesDialog::Values MachinePropertiesDialog::values() const
                   m_groups->text().toLocal8Bit()};
 }
 
+QByteArray MachinePropertiesDialog::typedMac() const
+{
+    // Shown through the locale: the entry's bytes stay while nobody edits them.
+    const QString text = m_macField->text();
+    if (text == QString::fromLocal8Bit(m_mac))
+        return m_mac;
+    return upperAsciiOf(text.toLocal8Bit());
+}
+
+QByteArray MachinePropertiesDialog::typedName() const
+{
+    const QString text = m_nameField->text();
+    if (text == QString::fromLocal8Bit(m_name))
+        return m_name;
+    return text.toLocal8Bit();
+}
+
 void MachinePropertiesDialog::accept()
 {
+    const QByteArray mac = typedMac();
+    // The MAC box's rule and its messages; a MAC the file held stays the user's.
+    if (mac != m_mac) {
+        const MacTextCheck check = checkMacText(mac);
+        if (check != MacTextCheck::Valid) {
+            MessageBoxes::message(
+                check == MacTextCheck::WrongLength
+                    ? QCoreApplication::translate("MainWindow", "A MAC address has 12 characters!")
+                    : QCoreApplication::translate(
+                          "MainWindow",
+                          "A MAC address holds only the digits 0-9 and the letters A-F!"));
+            m_macField->setFocus();
+            return;
+        }
+    }
     const Values typed = values();
     const Values& opened = openedValues();
     // What no wake or round could use is refused as it is typed; a text the
@@ -126,5 +205,7 @@ void MachinePropertiesDialog::accept()
         m_ip->setFocus();
         return;
     }
+    if (m_acceptCheck && !m_acceptCheck())
+        return;
     QDialog::accept();
 }

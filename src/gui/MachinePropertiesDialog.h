@@ -3,18 +3,20 @@
 #include <QByteArray>
 #include <QDialog>
 
+#include <functional>
+
 class QFormLayout;
 class QLabel;
 class QLineEdit;
 struct MachineEntry;
 
-// One machine's own target: its broadcast address, port and SecureOn
-// password, each empty for the main window's; and its own address, which
-// the list's status mark asks (empty: no mark). It shows the entry's MAC and
-// name as they are. OK refuses a port or password of no valid form; the
-// caller reads the fields once it is accepted. One dialog serves every
-// opening: it never deletes itself, so a handler of its signals always
-// returns into it.
+// One entry and its machine's own target: the entry's MAC and name; its
+// broadcast address, port and SecureOn password, each empty for the main
+// window's; and its own address, which the list's status mark asks (empty:
+// no mark). OK refuses a MAC the MAC box would refuse, and a port or
+// password of no valid form; the caller reads the fields once it is
+// accepted. One dialog serves every opening: it never deletes itself, so a
+// handler of its signals always returns into it.
 class MachinePropertiesDialog : public QDialog
 {
     Q_OBJECT
@@ -38,16 +40,30 @@ public:
     const Values& openedValues() const { return m_opened; }
     // What the fields hold.
     Values values() const;
+    // The entry's MAC and name as the fields hold them; a MAC typed anew in
+    // upper case.
+    QByteArray typedMac() const;
+    QByteArray typedName() const;
+    const QByteArray& openedName() const { return m_name; }
+
+    // Asked once the fields are valid, before OK closes the dialog: false
+    // keeps it open (the check has said why).
+    void setAcceptCheck(std::function<bool()> check) { m_acceptCheck = std::move(check); }
+    // Where the MAC is typed, for a check that refuses it.
+    QLineEdit* macField() const { return m_macField; }
 
     void accept() override;
 
 private:
     void addGroupsRow(QFormLayout* form);
+    void addEntryFields(QFormLayout* form);
 
     QByteArray m_mac;
+    QByteArray m_name;
     Values m_opened;
-    QLabel* m_macText;
-    QLabel* m_nameText;
+    std::function<bool()> m_acceptCheck;
+    QLineEdit* m_macField = nullptr;
+    QLineEdit* m_nameField = nullptr;
     QLineEdit* m_host;
     QLineEdit* m_port;
     QLineEdit* m_password;

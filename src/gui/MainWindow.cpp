@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "AutoSave.h"
 #include "GuardedCall.h"
 #include "HelpWindow.h"
 #include "ListFileActions.h"
@@ -25,7 +26,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QShortcut>
 #include <QToolTip>
 
 namespace {
@@ -58,6 +61,7 @@ MainWindow::MainWindow(Session& session, QWidget* parent) : QWidget(parent), m_s
     move(last.left, last.top);
     showSessionTexts();
     m_listFiles = new ListFileActions(m_session, this);
+    m_autoSave = new AutoSave(m_session, this);
     connectHandlers();
     // Opt-in: a list without addresses looks and costs as it always did.
     if (m_session.hasMachineAddresses())
@@ -106,6 +110,22 @@ void MainWindow::connectHandlers()
     handle(m_list, &MachineListView::entryDoubleClicked, &MainWindow::toggleSelectedEntry);
     connect(m_list, &MachineListView::menuRequested, this,
             [this](int row, const QPoint& at) { contextMenuFor(row)->popup(at); });
+
+    // Keys of their own; no caption shows them, none moves a control.
+    handle(m_mac, &QLineEdit::returnPressed, &MainWindow::insertEntry);
+    handle(m_name, &QLineEdit::returnPressed, &MainWindow::insertEntry);
+    const auto key = [this, &handle](QWidget* where, const QKeySequence& sequence,
+                                     Qt::ShortcutContext context, void (MainWindow::*slot)()) {
+        auto* shortcut = new QShortcut(sequence, where);
+        shortcut->setContext(context);
+        handle(shortcut, &QShortcut::activated, slot);
+    };
+    key(m_list, QKeySequence(Qt::Key_Delete), Qt::WidgetShortcut, &MainWindow::removeSelectedEntry);
+    key(this, QKeySequence(Qt::Key_F1), Qt::WindowShortcut, &MainWindow::showHelp);
+    key(this, QKeySequence(Qt::Key_F2), Qt::WindowShortcut, &MainWindow::showSelectedProperties);
+    // Not QKeySequence::Quit, which Windows leaves empty.
+    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    connect(quit, &QShortcut::activated, this, &QWidget::close);
     m_list->setToolTipSource([this](int row) { return toolTipFor(row); });
 }
 
@@ -116,6 +136,10 @@ QMenu* MainWindow::contextMenuFor(int row)
         m_menu->setObjectName(QStringLiteral("pmList"));
         m_propertiesItem = m_menu->addAction(tr("Properties..."));
         m_propertiesItem->setObjectName(QStringLiteral("miProperties"));
+        // Shown beside the item; in the window a shortcut of its own asks for it.
+        m_propertiesItem->setShortcut(QKeySequence(Qt::Key_F2));
+        m_propertiesItem->setShortcutContext(Qt::WidgetShortcut);
+        m_propertiesItem->setShortcutVisibleInContextMenu(true);
         connect(m_propertiesItem, &QAction::triggered, this, [this] {
             // Shown only while the row still holds the entry the menu was opened on.
             const int row = m_menuRow;
@@ -191,14 +215,62 @@ void MainWindow::showProperties(int row)
         options.value(MachineOption::Groups, entry.mac)};
     if (!m_properties) {
         m_properties = new MachinePropertiesDialog(this);
-        connect(m_properties, &QDialog::accepted, this, &MainWindow::storeProperties);
+        m_properties->setAcceptCheck([this] { return mayStoreProperties(); });
+        connect(m_properties, &QDialog::accepted, this,
+                [this] { guarded([this] { storeProperties(); }); });
     }
+    m_propertiesRow = row;
     m_properties->openFor(entry, values);
+}
+
+void MainWindow::showSelectedProperties()
+{
+    const int row = m_session.machines().selectedEntry();
+    if (row < 0 || (m_properties && m_properties->isVisible()))
+        return;
+    // The item itself, as the menu would choose it for that entry.
+    contextMenuFor(row);
+    m_propertiesItem->trigger();
+}
+
+// Entries of one MAC share its keys: a MAC another entry has is taken only
+// where the settings the two would share are the same already, so that no
+// entry's own target is lost to the other's.
+bool MainWindow::mayStoreProperties()
+{
+    const QByteArray mac = m_properties->typedMac();
+    if (sameName(mac, m_properties->mac()))
+        return true;
+    const MachinePropertiesDialog::Values typed = m_properties->values();
+    const MachineOptions& options = m_session.machineOptions();
+    const MachineList& machines = m_session.machines();
+    for (int i = 0; i < machines.entryCount(); ++i) {
+        if (i == m_propertiesRow || !sameName(machines.entry(i).mac, mac))
+            continue;
+        const auto differs = [&](MachineOption option, const QByteArray& value) {
+            return options.value(option, mac) != (value.isEmpty() ? QByteArray() : value);
+        };
+        if (differs(MachineOption::WakeHost, typed.host) ||
+            differs(MachineOption::Port, typed.port) ||
+            differs(MachineOption::Password, typed.password) ||
+            differs(MachineOption::StatusAddress, typed.ip)) {
+            MessageBoxes::message(tr("Another entry has this MAC address, with other settings!"));
+            m_properties->macField()->setFocus();
+            return false;
+        }
+        break;
+    }
+    return true;
 }
 
 void MainWindow::storeProperties()
 {
-    const QByteArray& mac = m_properties->mac();
+    const QByteArray mac = m_properties->mac();
+    const int row = m_propertiesRow;
+    // The list may have changed while the dialog was open.
+    if (row < 0 || row >= m_session.machines().entryCount() ||
+        m_session.machines().entry(row).mac != mac)
+        return;
     const MachinePropertiesDialog::Values& before = m_properties->openedValues();
     const MachinePropertiesDialog::Values after = m_properties->values();
     MachineOptions& options = m_session.machineOptions();
@@ -216,9 +288,24 @@ void MainWindow::storeProperties()
     if (!m_statusMarks && m_session.hasMachineAddresses())
         m_statusMarks = new MachineStatusMarks(m_session, m_list, this);
     m_list->viewport()->update();
+    m_autoSave->changed();
+    // Last: its keys, the ones just stored among them, follow a new MAC.
+    const QByteArray newMac = m_properties->typedMac();
+    const QByteArray newName = m_properties->typedName();
+    if (newMac != mac || newName != m_properties->openedName())
+        m_session.changeEntry(row, newMac, newName);
 }
 
 QString MainWindow::toolTipFor(int row) const
+{
+    const QString target = targetTipFor(row);
+    const QString mark = m_statusMarks ? m_statusMarks->describe(row) : QString();
+    if (target.isEmpty() || mark.isEmpty())
+        return target + mark;
+    return target + QLatin1Char('\n') + mark;
+}
+
+QString MainWindow::targetTipFor(int row) const
 {
     const MachineOptions& options = m_session.machineOptions();
     if (!options.has(MachineOption::WakeHost) && !options.has(MachineOption::Port) &&
@@ -292,8 +379,24 @@ void MainWindow::wakeCheckedEntries()
         MessageBoxes::confirm(tr("Wake %n ticked computer(s)?", nullptr, count));
     if (answer != MessageBoxes::Yes)
         return;
+    // The rounds dispatch events between them: a second press would ask
+    // again and hold back the rounds still due until it was answered.
+    bool sent = false;
+    {
+        const bool hadFocus = m_wakeUp->hasFocus();
+        m_wakeUp->setEnabled(false);
+        m_wakeUp->setToolTip(tr("Sending the wake-up rounds..."));
+        // Back before the report, and after an error too.
+        const auto rested = qScopeGuard([this, hadFocus] {
+            m_wakeUp->setToolTip(QString());
+            m_wakeUp->setEnabled(true);
+            if (hadFocus)
+                m_wakeUp->setFocus();
+        });
+        sent = m_session.wakeTickedRounds();
+    }
     // Cut short by a signal, the program is ending: no report of a count not sent.
-    if (!m_session.wakeTickedRounds())
+    if (!sent)
         return;
     MessageBoxes::message(tr("Wake-up sent to %n computer(s)!", nullptr, count));
 }

@@ -15,6 +15,7 @@
 #include <QList>
 #include <QWidget>
 
+class AutoSave;
 class HelpWindow;
 class ListFileActions;
 class MachineListView;
@@ -41,10 +42,10 @@ public:
     void setVisible(bool visible) override;
 
     // The list's context menu (pmList) for the entry in that row, -1 for
-    // none: the entry's properties (miProperties), then the list's import
-    // and export (miImport, miExport), then the groups to tick (pmTickGroup,
-    // its item miTickGroup). The caller shows it; it is the window's, one menu
-    // made when first asked for.
+    // none: the entry's properties (miProperties, F2 in the window), then the
+    // list's import and export (miImport, miExport), then the groups to tick
+    // (pmTickGroup, its item miTickGroup). The caller shows it; it is the
+    // window's, one menu made when first asked for.
     QMenu* contextMenuFor(int row);
 
 protected:
@@ -62,11 +63,13 @@ private Q_SLOTS:
     void showSelectedEntryInBoxes(); // a selection in lbMac
     void showHelp();                 // btHelp
 
-    // miProperties: the entry's own target in fmProperties, stored on OK.
+    // miProperties: the entry and its own target in fmProperties, stored on OK.
     void showProperties(int row);
+    bool mayStoreProperties();
     void storeProperties();
     // A group of pmTickGroup: exactly its entries are ticked.
     void tickGroup(const QByteArray& group);
+    void showSelectedProperties(); // F2
 
 private:
     void buildLayout(); // MainWindowLayout.cpp
@@ -76,10 +79,12 @@ private:
     QString toolTipFor(int row) const;
     void addTickGroupMenu(QMenu* menu);
     void fillTickGroupMenu();
+    QString targetTipFor(int row) const;
 
     Session& m_session;
     HelpWindow* m_help = nullptr; // made when first asked for
     ListFileActions* m_listFiles = nullptr;
+    AutoSave* m_autoSave = nullptr;
     bool m_placed = false;
     MachineStatusMarks* m_statusMarks = nullptr; // only where an entry has an address
     // Made when first asked for, kept until the window goes (see Lifetimes above).
@@ -89,6 +94,7 @@ private:
     QList<QAction*> m_tickGroupItems;
     int m_menuRow = -1;
     QByteArray m_menuMac;
+    int m_propertiesRow = -1; // the entry fmProperties shows
     MachinePropertiesDialog* m_properties = nullptr;
 
     Panel* m_title = nullptr;

@@ -128,8 +128,8 @@ void MainWindow::buildLayout()
     auto* panel4 = makePanel(panel2, "Panel4");
     auto* panel5 = makePanel(panel4, "Panel5");
     panel5->setFixedHeight(64);
-    makeLabel(panel5, "Label1", tr("Send to"), QRect(12, 8, 53, 16));
-    makeLabel(panel5, "Label2", tr("Alias"), QRect(212, 8, 33, 16));
+    QLabel* label1 = makeLabel(panel5, "Label1", tr("Send to"), QRect(12, 8, 53, 16));
+    QLabel* label2 = makeLabel(panel5, "Label2", tr("Alias"), QRect(212, 8, 33, 16));
     m_host = makeEdit(panel5, "edHost", QRect(72, 4, 105, 24));
     m_host->setText(QStringLiteral("255.255.255.255"));
     m_mac = makeEdit(panel5, "edMac", QRect(12, 32, 165, 24));
@@ -140,11 +140,19 @@ void MainWindow::buildLayout()
     m_mac->setInputMethodHints(Qt::ImhLatinOnly | Qt::ImhPreferUppercase | Qt::ImhNoPredictiveText);
     m_name = makeEdit(panel5, "edName", QRect(184, 32, 101, 24));
     m_name->setValidator(new OneLineValidator(false, m_name));
+    // What a screen reader says of each: the label beside it. No caption
+    // holds an access key, so a buddy adds none.
+    label1->setBuddy(m_host);
+    label2->setBuddy(m_name);
+    m_host->setAccessibleName(label1->text());
+    m_name->setAccessibleName(label2->text());
+    m_mac->setAccessibleName(tr("MAC address"));
 
     auto* panel6 = makePanel(panel4, "Panel6");
     panel6->setInnerBorder(4);
     m_list = new MachineListView(m_session.machines(), panel6);
     m_list->setObjectName(QStringLiteral("lbMac"));
+    m_list->setAccessibleName(tr("Machine list"));
 
     auto* panel7 = greenPanel(m_title, "Panel7", 13, false);
     panel7->setFixedWidth(91);

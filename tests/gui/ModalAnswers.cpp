@@ -1,7 +1,9 @@
 #include "ModalAnswers.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
@@ -29,6 +31,13 @@ void ModalAnswers::answer()
         if (!name)
             return;
         m_fileDialogs << files->windowTitle();
+        m_folders << files->directory().absolutePath();
+        QStringList texts;
+        for (const QLabel* label : files->findChildren<QLabel*>())
+            texts << label->text();
+        for (const QAbstractButton* button : files->findChildren<QAbstractButton*>())
+            texts << button->text();
+        m_texts << texts;
         name->setText(m_fileName);
         QTest::keyClick(name, Qt::Key_Return);
     } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {

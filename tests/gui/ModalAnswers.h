@@ -17,6 +17,10 @@ public:
     // The titles of the file dialogs and the texts of the boxes answered, in order.
     QStringList fileDialogs() const { return m_fileDialogs; }
     QStringList boxes() const { return m_boxes; }
+    // Of each file dialog answered: the folder it showed, and the texts of
+    // its labels and buttons.
+    QStringList fileDialogFolders() const { return m_folders; }
+    QList<QStringList> fileDialogTexts() const { return m_texts; }
 
 private:
     void answer();
@@ -25,4 +29,6 @@ private:
     QTimer m_poll;
     QStringList m_fileDialogs;
     QStringList m_boxes;
+    QStringList m_folders;
+    QList<QStringList> m_texts;
 };

@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+Q_DECLARE_METATYPE(UiLanguage)
+
 using Bytes = QList<QByteArray>;
 using Kind = MessageBoxes::Kind;
 
@@ -269,7 +271,10 @@ private Q_SLOTS:
         {
             ModalAnswers answers(out);
             QVERIFY(window.chooseFromMenu(-1, "miExport"));
-            QCOMPARE(answers.boxes(), QStringList{QStringLiteral("已匯出 2 台電腦。")});
+            QCOMPARE(
+                answers.boxes(),
+                QStringList{
+                    QStringLiteral("已匯出 2 台電腦到 %1。").arg(QDir::toNativeSeparators(out))});
         }
         QCOMPARE(readFile(out), QByteArray("MAC,Name,Checked\r\n001A2B3C4D5E,Server,1\r\n"
                                            "080020010203,alpha,0\r\n"));
@@ -280,6 +285,54 @@ private Q_SLOTS:
         QCOMPARE(window.destroy(), 0);
         QVERIFY2(window.readSettings().contains("080020010203=1"),
                  window.readSettings().constData());
+    }
+
+    // Qt's own texts in the file dialogs speak the window's language; the
+    // dialogs open at home first, then where the last file was chosen.
+    void fileDialogsAsAUserMeetsThem_data()
+    {
+        QTest::addColumn<UiLanguage>("language");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("Chinese") << UiLanguage::TraditionalChinese
+                                 << QStringList{QStringLiteral("尋找於："),
+                                                QStringLiteral("檔案型態："),
+                                                QStringLiteral("取消")};
+        QTest::newRow("English") << UiLanguage::English
+                                 << QStringList{QStringLiteral("Look in:"),
+                                                QStringLiteral("Files of type:"),
+                                                QStringLiteral("Cancel")};
+    }
+    void fileDialogsAsAUserMeetsThem()
+    {
+        QFETCH(UiLanguage, language);
+        QFETCH(QStringList, texts);
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        const auto restore = qScopeGuard([&oldHome] { qputenv("HOME", oldHome); });
+        MainWindowFixture window(kSettings, {}, language);
+        QVERIFY(window.show());
+        MessageBoxes::setHeadless(false);
+        const auto headless = qScopeGuard([] { MessageBoxes::setHeadless(true); });
+        QTemporaryDir lists;
+        const QString list = lists.filePath(QStringLiteral("ethers"));
+        QVERIFY(writeFile(list, "08:00:20:01:02:03 alpha\n"));
+        {
+            ModalAnswers answers(list);
+            QVERIFY(window.chooseFromMenu(-1, "miImport"));
+            QCOMPARE(answers.fileDialogFolders(),
+                     QStringList{QDir(QDir::homePath()).absolutePath()});
+            for (const QString& text : texts)
+                QVERIFY2(answers.fileDialogTexts().value(0).contains(text),
+                         qPrintable(answers.fileDialogTexts().value(0).join(u'|')));
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        {
+            ModalAnswers answers(QStringLiteral("out.csv"));
+            QVERIFY(window.chooseFromMenu(-1, "miExport"));
+            QCOMPARE(answers.fileDialogFolders(), QStringList{QDir(lists.path()).absolutePath()});
+        }
+        QCOMPARE(readFile(lists.filePath(QStringLiteral("out.csv"))).count("\r\n"), 3);
     }
 
     void exportWritesTheList()
@@ -294,8 +347,9 @@ private Q_SLOTS:
         ListFileActions::setNextFileName(path);
         menu.item("miExport")->trigger();
         QCOMPARE(shown(Kind::Message),
-                 QStringList{QStringLiteral(
-                     "已匯出 2 台電腦。\n第 3 筆未匯出：MAC位址錯誤「Lab printer」")});
+                 QStringList{QStringLiteral("已匯出 2 台電腦到 %1。\n"
+                                            "第 3 筆未匯出：MAC位址錯誤「Lab printer」")
+                                 .arg(QDir::toNativeSeparators(path))});
         QCOMPARE(readFile(path), QByteArray("MAC,Name,Checked\r\n001A2B3C4D5E,Server,1\r\n"
                                             "00E0AB123456,\"Lab, 2\",0\r\n"));
 

@@ -162,6 +162,10 @@ private Q_SLOTS:
         QTest::newRow("whole text") << QStringLiteral("aa0000000001=ALPHA") << together << 0;
         QTest::newRow("each key a new search") << QStringLiteral("00a") << 0 << 0;
         QTest::newRow("no match keeps the selection") << QStringLiteral("zz") << together << -1;
+        QTest::newRow("a name") << QStringLiteral("gam") << together << 2;
+        QTest::newRow("a name in any case") << QStringLiteral("DELT") << together << 3;
+        QTest::newRow("a name, each key a new search") << QStringLiteral("bd") << 0 << 3;
+        QTest::newRow("the middle of a name is no match") << QStringLiteral("mm") << together << -1;
     }
 
     void typeAhead()

@@ -169,13 +169,10 @@ private Q_SLOTS:
             QVERIFY(dialog);
             // The entry the menu was asked on: the one under the mouse, else the selected one.
             const int row = how == QLatin1String("mouse") ? 0 : 1;
-            const QList<QLabel*> labels = dialog->findChildren<QLabel*>();
-            QStringList shown;
-            for (QLabel* label : labels)
-                shown << label->text();
-            QVERIFY2(shown.contains(QString::fromLatin1(w.machines().entry(row).mac)),
-                     qPrintable(shown.join(QLatin1Char('|'))));
-            QVERIFY(shown.contains(QString::fromLatin1(w.machines().entry(row).name)));
+            QCOMPARE(field(dialog, "edMac")->text(),
+                     QString::fromLatin1(w.machines().entry(row).mac));
+            QCOMPARE(field(dialog, "edName")->text(),
+                     QString::fromLatin1(w.machines().entry(row).name));
             QCOMPARE(field(dialog, "edPassword")->echoMode(), QLineEdit::PasswordEchoOnEdit);
             press(dialog, QDialogButtonBox::Cancel);
         } else {
@@ -354,13 +351,8 @@ private Q_SLOTS:
         MachinePropertiesDialog* second = w.openProperties(0);
         QVERIFY(second);
         QCOMPARE(second, first.data());
-        QStringList shown;
-        for (const QLabel* label : second->findChildren<QLabel*>())
-            shown << label->text();
-        QVERIFY2(shown.contains(QStringLiteral("001A2B3C4D5E")),
-                 qPrintable(shown.join(QLatin1Char('|'))));
-        QVERIFY(shown.contains(QStringLiteral("Server")));
-        QVERIFY(!shown.contains(QStringLiteral("00E0AB123456")));
+        QCOMPARE(field(second, "edMac")->text(), QStringLiteral("001A2B3C4D5E"));
+        QCOMPARE(field(second, "edName")->text(), QStringLiteral("Server"));
         for (const char* name : {"edHost", "edPort", "edPassword", "edIp"})
             QVERIFY2(field(second, name)->text().isEmpty(), name);
         press(second, QDialogButtonBox::Ok);

@@ -319,16 +319,18 @@ private Q_SLOTS:
         QCOMPARE(visited, order);
     }
 
-    void enterAndEscInTheBoxesDoNothing()
+    // Enter in the MAC and name boxes adds (see tst_windowkeys); in the host
+    // box it does nothing, nor does Esc in any box.
+    void enterInTheHostBoxAndEscDoNothing()
     {
         MainWindowFixture w(loopbackSettings({"001A2B3C4D5E=Server"}, {"001A2B3C4D5E=1"}));
         QVERIFY(w.show());
+        w.edMac()->setText(QStringLiteral("0123456789AA"));
+        w.edHost()->setFocus();
+        QTest::keyClick(w.edHost(), Qt::Key_Return);
+        QTest::keyClick(w.edHost(), Qt::Key_Enter);
         for (QLineEdit* edit : {w.edHost(), w.edMac(), w.edName()}) {
             edit->setFocus();
-            if (edit == w.edMac())
-                QTest::keyClicks(edit, QStringLiteral("0123456789AA"));
-            QTest::keyClick(edit, Qt::Key_Return);
-            QTest::keyClick(edit, Qt::Key_Enter);
             QTest::keyClick(edit, Qt::Key_Escape);
         }
         QCOMPARE(w.machines().entryCount(), 1);

@@ -347,18 +347,17 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("toName");
         QTest::addColumn<QStringList>("boxes");
 
-        // The second wake runs whole inside the first, on the list as it is then.
-        const QStringList nested = macsOf({kLab, kSpare, kAdded});
-        const QStringList boxes{asked(2), asked(3), reported(3)};
+        // The wake button rests while a wake runs: a second press in the
+        // middle of it asks nothing and sends nothing.
+        const QStringList boxes{asked(2)};
         const QString canceled = QStringLiteral("error: Host Lookup Canceled.");
         // Server's packet goes to the name's address with the answer; the walk
         // then goes on at index 1 of the list as the clicks left it, to the
         // host text of then, so Lab 2, moved to index 0 by the deletion, is
         // passed over. The report keeps the count of before.
-        QTest::newRow("answered") << QByteArray("pc.slow.test") << true
-                                  << nested + macsOf({kSpare, kAdded}) << macsOf({kServer})
-                                  << boxes + QStringList{reported(2)};
-        QTest::newRow("NXDOMAIN") << QByteArray("gone.slow.test") << false << nested
+        QTest::newRow("answered") << QByteArray("pc.slow.test") << true << macsOf({kSpare, kAdded})
+                                  << macsOf({kServer}) << boxes + QStringList{reported(2)};
+        QTest::newRow("NXDOMAIN") << QByteArray("gone.slow.test") << false << QStringList()
                                   << QStringList() << boxes + QStringList{canceled};
     }
 
@@ -399,7 +398,7 @@ private Q_SLOTS:
             QCOMPARE(w.readSettings(), kAfterDeletion);
             click(w.btSelectAll());
             replaceText(w.edHost(), QStringLiteral("127.0.0.1"));
-            MessageBoxes::setNextAnswer(MessageBoxes::Yes);
+            QVERIFY(!w.btWakeUp()->isEnabled());
             click(w.btWakeUp());
             clickedDuringLookup = true;
         });
@@ -416,7 +415,13 @@ private Q_SLOTS:
         QCOMPARE(entries(w.machines()), (Bytes{kLab, kSpare, kAdded}));
         QCOMPARE(w.machines().countCheckedEntries(), 3);
         QCOMPARE(w.session().savedWindow().hostText, QByteArray("127.0.0.1"));
-        QCOMPARE(w.readSettings(), kAfterDeletion);
+        // What was clicked meanwhile is saved by now, as any change is soon.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            w.readSettings().contains("\r\n[MacList]\r\n00E0AB123456=Lab 2\r\n"
+                                      "A0B1C2D3E4F5=Spare\r\n0123456789AB=New\r\n"
+                                      "[CheckList]\r\nA0B1C2D3E4F5=1\r\n00E0AB123456=1\r\n"
+                                      "0123456789AB=1\r\n"),
+            10000);
 
         // The window works on.
         MessageBoxes::clearHistory();
@@ -610,7 +615,12 @@ private Q_SLOTS:
         QVERIFY(takeAll(atName).isEmpty());
         QCOMPARE(entries(w.machines()), (Bytes{kLab, kSpare, kAdded}));
         QCOMPARE(w.machines().countCheckedEntries(), 2);
-        QCOMPARE(w.readSettings(), kAfterDeletion);
+        // What was clicked meanwhile is saved by now, as any change is soon.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            w.readSettings().contains("\r\n[MacList]\r\n00E0AB123456=Lab 2\r\n"
+                                      "A0B1C2D3E4F5=Spare\r\n0123456789AB=New\r\n"
+                                      "[CheckList]\r\nA0B1C2D3E4F5=1\r\n00E0AB123456=1\r\n"),
+            10000);
 
         // The window works on.
         MessageBoxes::clearHistory();

@@ -10,11 +10,20 @@
 #include "gui/MachinePropertiesDialog.h"
 #include "gui/MachineStatusMarks.h"
 
+#include "gui/MessageBoxes.h"
+
+#include <QAccessible>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QHelpEvent>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
 
 namespace {
 
@@ -23,6 +32,40 @@ QColor markColor(MachineListView* view, int row)
     const QImage image = view->viewport()->grab().toImage();
     return image.pixelColor(view->statusMarkRect(row).center());
 }
+
+// What a screen reader is told of the row.
+QString descriptionOf(MachineListView* view, int row)
+{
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view);
+    QAccessibleInterface* child = list ? list->child(row) : nullptr;
+    return child ? child->text(QAccessible::Description) : QStringLiteral("<no row>");
+}
+
+// The row's tip as the list shows it, in plain text.
+QString toolTipOf(MachineListView* view, int row)
+{
+    QToolTip::hideText();
+    if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }))
+        return QStringLiteral("<the last tip stays>");
+    const QRect rect = view->visualRect(view->model()->index(row, 0));
+    const QPoint at(rect.center());
+    QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &help);
+    if (!QToolTip::isVisible())
+        return QString();
+    QTextDocument shown;
+    shown.setHtml(QToolTip::text());
+    return shown.toPlainText();
+}
+
+#ifdef Q_OS_LINUX
+bool runIp(const QStringList& arguments)
+{
+    return QProcess::execute(QStringLiteral("ip"), arguments) == 0;
+}
+#endif
+
+const QString kTime = QStringLiteral("\\d\\d:\\d\\d:\\d\\d");
 
 } // namespace
 
@@ -129,6 +172,80 @@ private Q_SLOTS:
         QCOMPARE(window.destroy(), 0);
         const QByteArray saved = window.readSettings();
         QVERIFY2(saved.contains("[IpList]\r\n0123456789AA=127.0.0.1\r\n"), saved.constData());
+    }
+
+    // A mark's state in words, in the row's accessible description and in
+    // its tip: when it last answered, since when it has not.
+    void marksAreTold()
+    {
+        MainWindowFixture window(
+            loopbackSettings({"0123456789AA=office", "00E04C001122=lab", "AABBCCDDEEFF=none"}) +
+            "[IpList]\r\n0123456789aa=127.0.0.1\r\n00E04C001122=" + kSilentNeighbour + "\r\n");
+        MachineListView* list = window.lbMac();
+        QVERIFY(window.show());
+        QTRY_COMPARE_WITH_TIMEOUT(list->statusMarkOf(0), StatusMark::Answering, 30000);
+        const QRegularExpression answered(QStringLiteral("^%1 時有回應$").arg(kTime));
+        const QRegularExpression silent(QStringLiteral("^自 %1 起沒有回應$").arg(kTime));
+        QVERIFY2(answered.match(descriptionOf(list, 0)).hasMatch(),
+                 qPrintable(descriptionOf(list, 0)));
+        QVERIFY2(silent.match(descriptionOf(list, 1)).hasMatch(),
+                 qPrintable(descriptionOf(list, 1)));
+        QCOMPARE(descriptionOf(list, 2), QString());
+        QVERIFY2(toolTipOf(list, 0).contains(descriptionOf(list, 0)),
+                 qPrintable(toolTipOf(list, 0)));
+        QVERIFY2(toolTipOf(list, 1).contains(descriptionOf(list, 1)),
+                 qPrintable(toolTipOf(list, 1)));
+        QCOMPARE(toolTipOf(list, 2), QString());
+    }
+
+    // After a wake, a machine that does not answer yet is waking, not
+    // silent, round after round; it turns to answered once its address is
+    // there.
+    void wakingUntilItAnswers()
+    {
+#ifndef Q_OS_LINUX
+        QSKIP("the silent neighbour is a veth pair of Linux's");
+#else
+        MainWindowFixture window(loopbackSettings({"00E04C001122=lab"}, {"00E04C001122=1"}) +
+                                 "[IpList]\r\n00E04C001122=" + kSilentNeighbour + "\r\n");
+        MachineListView* list = window.lbMac();
+        QVERIFY(window.show());
+        QTRY_COMPARE_WITH_TIMEOUT(list->statusMarkOf(0), StatusMark::Silent, 30000);
+        const QColor red = markColor(list, 0);
+        const auto* marks = window->findChild<MachineStatusMarks*>();
+        QVERIFY(marks);
+
+        MessageBoxes::setNextAnswer(MessageBoxes::Yes);
+        QTest::mouseClick(window.btWakeUp(), Qt::LeftButton);
+        const QRegularExpression waking(QStringLiteral("^自 %1 起喚醒中$").arg(kTime));
+        QTRY_VERIFY2_WITH_TIMEOUT(waking.match(descriptionOf(list, 0)).hasMatch(),
+                                  qPrintable(descriptionOf(list, 0)), 30000);
+        // Rounds that find it silent leave it waking.
+        const int rounds = marks->probe()->roundCount();
+        QTRY_VERIFY_WITH_TIMEOUT(marks->probe()->roundCount() >= rounds + 2, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!marks->probe()->isRunning(), 30000);
+        QVERIFY2(waking.match(descriptionOf(list, 0)).hasMatch(),
+                 qPrintable(descriptionOf(list, 0)));
+        QVERIFY2(toolTipOf(list, 0).contains(descriptionOf(list, 0)),
+                 qPrintable(toolTipOf(list, 0)));
+        QVERIFY(markColor(list, 0) != red);
+        QVERIFY(list->statusMarkOf(0) != StatusMark::Silent);
+
+        // The machine is up: its address is there in the namespace.
+        const QStringList address{QStringLiteral("addr"), QStringLiteral("add"),
+                                  QString::fromLatin1(kSilentNeighbour) + QStringLiteral("/32"),
+                                  QStringLiteral("dev"), QStringLiteral("v1")};
+        QVERIFY(runIp(address));
+        const auto removeAddress = qScopeGuard([&address] {
+            QStringList remove = address;
+            remove[1] = QStringLiteral("del");
+            runIp(remove);
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(list->statusMarkOf(0), StatusMark::Answering, 30000);
+        const QRegularExpression answered(QStringLiteral("^%1 時有回應$").arg(kTime));
+        QVERIFY2(answered.match(descriptionOf(list, 0)).hasMatch(),
+                 qPrintable(descriptionOf(list, 0)));
+#endif
     }
 
     void noAddressesNoProbe()

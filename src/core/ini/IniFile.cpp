@@ -160,6 +160,37 @@ void IniFile::deleteKey(const QByteArray& section, const QByteArray& key)
     m_dirty = true;
 }
 
+void IniFile::renameKey(const QByteArray& section, const QByteArray& oldKey,
+                        const QByteArray& newKey)
+{
+    Section* s = m_lines.findSection(section);
+    const int index = s ? m_lines.lineOf(*s, oldKey) : -1;
+    if (index < 0) {
+        return;
+    }
+    const int existing = m_lines.lineOf(*s, newKey);
+    deleteKey(section, oldKey);
+    if (existing >= 0 && existing != index) {
+        return;
+    }
+    // The deleted line comes back with the new key: the index knows it by
+    // that key only now, so the section's order is kept.
+    Line& line = s->lines[static_cast<size_t>(index)];
+    const QByteArray value = m_lines.text(line).sliced(line.equals + 1).toByteArray();
+    QByteArray text;
+    text.reserve(newKey.size() + 1 + value.size());
+    text.append(newKey).append('=').append(value);
+    m_lines.setText(line, text);
+    line.equals = static_cast<int>(newKey.size());
+    line.deleted = false;
+    line.shadowed = false;
+    line.nextDuplicate = -1;
+    line.lastDuplicate = -1;
+    s->keys.insert(index, nameHash(trimmedBlanks(newKey)));
+    s->hint = index;
+    m_dirty = true;
+}
+
 void IniFile::flush()
 {
     if (!m_dirty) {

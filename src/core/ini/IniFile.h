@@ -72,6 +72,9 @@ public:
     void writeInteger(const QByteArray& section, const QByteArray& key, int value);
     void writeBool(const QByteArray& section, const QByteArray& key, bool value);
     void deleteKey(const QByteArray& section, const QByteArray& key);
+    // The key's line takes the new key where it stands, value and all; where
+    // the section holds the new key already, the old one only goes.
+    void renameKey(const QByteArray& section, const QByteArray& oldKey, const QByteArray& newKey);
 
     // Writes pending changes to disk; throws std::runtime_error
     // "Unable to write to <full path of the file written>: <reason>" and

@@ -121,6 +121,19 @@ const MachineEntry& MachineList::entry(int index) const
     return m_entries[static_cast<size_t>(index)];
 }
 
+void MachineList::setEntryParts(int index, const QByteArray& mac, const QByteArray& name)
+{
+    checkIndex(index);
+    MachineEntry& entry = m_entries[static_cast<size_t>(index)];
+    if (entry.mac == mac && entry.name == name) {
+        return;
+    }
+    entry.mac = mac;
+    entry.name = name;
+    const QModelIndex at = createIndex(index, 0);
+    Q_EMIT dataChanged(at, at, {Qt::DisplayRole, EntryTextRole});
+}
+
 bool MachineList::isEntryChecked(int index) const
 {
     checkIndex(index);
@@ -228,6 +241,8 @@ QVariant MachineList::data(const QModelIndex& index, int role) const
         return static_cast<int>(checkStateOf(entry.checked));
     case EntryTextRole:
         return entry.text();
+    case Qt::AccessibleDescriptionRole:
+        return m_describe ? m_describe(index.row()) : QString();
     default:
         return {};
     }

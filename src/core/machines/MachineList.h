@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <QByteArray>
+#include <functional>
 #include <vector>
 
 // The machine list: ordered entries (MAC part, name part, check mark) with
@@ -24,6 +25,8 @@ public:
     int entryCount() const;
     // Valid until the list changes: a caller that lets events run copies it.
     const MachineEntry& entry(int index) const;
+    // A new MAC part and name for the entry, in its place, its mark kept.
+    void setEntryParts(int index, const QByteArray& mac, const QByteArray& name);
     bool isEntryChecked(int index) const;
     void setEntryChecked(int index, bool checked);
     void toggleEntryCheck(int index);
@@ -37,6 +40,13 @@ public:
 
     // The row's "MAC=name" in exact bytes, for views that must not go through a codec.
     static constexpr int EntryTextRole = Qt::UserRole + 1;
+
+    // What a row's accessible description says (its state, in words); none
+    // without a source.
+    void setRowDescriptions(std::function<QString(int row)> describe)
+    {
+        m_describe = std::move(describe);
+    }
 
     // QAbstractListModel
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -55,4 +65,5 @@ private:
 
     std::vector<MachineEntry> m_entries;
     int m_selected = -1;
+    std::function<QString(int row)> m_describe;
 };

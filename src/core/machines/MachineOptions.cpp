@@ -113,6 +113,30 @@ void MachineOptions::setValue(MachineOption option, const QByteArray& macPart,
     m_changed[slot(option)].insert(Key{macPart}, macPart);
 }
 
+void MachineOptions::copyMachine(const QByteArray& from, const QByteArray& to, bool move)
+{
+    const bool sameKey = sameName(from, to);
+    for (const MachineOption option : kAll) {
+        const QByteArray value = this->value(option, from);
+        if (value.isNull() && !has(option))
+            continue;
+        if (move && !sameKey)
+            setValue(option, from, QByteArray());
+        // A key of another case is written as the new one names it.
+        if (!value.isNull() || !sameKey)
+            setValue(option, to, value);
+    }
+}
+
+bool MachineOptions::sameOptions(QByteArrayView a, QByteArrayView b) const
+{
+    for (const MachineOption option : kAll) {
+        if (this->value(option, a) != this->value(option, b))
+            return false;
+    }
+    return true;
+}
+
 void MachineOptions::removeMachine(const QByteArray& macPart)
 {
     for (const MachineOption option : kAll)

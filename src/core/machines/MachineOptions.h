@@ -40,6 +40,11 @@ public:
     void setValue(MachineOption option, const QByteArray& macPart, const QByteArray& value);
     // Every option of the machine goes.
     void removeMachine(const QByteArray& macPart);
+    // The machine's options under another MAC part as well; with `move`,
+    // under the old one no longer.
+    void copyMachine(const QByteArray& from, const QByteArray& to, bool move);
+    // Whether the two MAC parts have the same options, value for value.
+    bool sameOptions(QByteArrayView a, QByteArrayView b) const;
     // Whether any machine has this option: a list without it pays no lookup.
     bool has(MachineOption option) const;
 

@@ -153,12 +153,17 @@ bool Session::wakeNamed(const QByteArray& name)
         return false;
     }
     if (hasMachineAddresses()) {
+        QList<QByteArray> woken;
         for (int i = 0; i < m_machines.entryCount(); ++i) {
             const MachineEntry& entry = m_machines.entry(i);
-            if (chosen(entry))
-                m_woken.note(entry, !machineAddress(entry.mac).isEmpty());
+            if (!chosen(entry))
+                continue;
+            const bool hasAddress = !machineAddress(entry.mac).isEmpty();
+            m_woken.note(entry, hasAddress);
+            if (hasAddress)
+                woken.append(entry.mac);
         }
-        Q_EMIT machinesWoken();
+        Q_EMIT machinesWoken(woken);
     }
     return true;
 }
@@ -213,6 +218,28 @@ void Session::removeEntry(int index)
     m_machines.removeEntry(index);
 }
 
+void Session::changeEntry(int index, const QByteArray& mac, const QByteArray& name)
+{
+    const QByteArray old = m_machines.entry(index).mac;
+    if (old == mac) {
+        m_machines.setEntryParts(index, mac, name);
+        return;
+    }
+    bool shared = false;
+    for (int i = 0; i < m_machines.entryCount() && !shared; ++i)
+        shared = i != index && sameName(m_machines.entry(i).mac, old);
+    m_options.copyMachine(old, mac, !shared);
+    m_machines.setEntryParts(index, mac, name);
+    // Another entry keeps the old keys; the save adds the new ones.
+    if (shared)
+        return;
+    if (m_saving) {
+        m_renamedWhileSaving.append({old, mac});
+        return;
+    }
+    renameSavedEntry(m_settingsPath, old, mac);
+}
+
 void Session::requestEnd()
 {
     m_endRequested = true;
@@ -259,6 +286,11 @@ void Session::save(Events events)
         saveSettings(m_settingsPath, m_last, m_machines, m_options, pass, &m_fileBytes);
     } while (m_saveAgain);
     m_saving = false;
+    while (!m_renamedWhileSaving.isEmpty()) {
+        const auto [old, mac] = m_renamedWhileSaving.constFirst();
+        renameSavedEntry(m_settingsPath, old, mac);
+        m_renamedWhileSaving.removeFirst();
+    }
     while (!m_removedWhileSaving.isEmpty()) {
         removeSavedEntry(m_settingsPath, m_removedWhileSaving.constFirst());
         m_removedWhileSaving.removeFirst();
@@ -287,23 +319,34 @@ void Session::noteWokenMac(const QByteArray& macText)
 {
     if (!hasMachineAddresses())
         return;
+    QList<QByteArray> woken;
     for (int i = 0; i < m_machines.entryCount(); ++i) {
         const MachineEntry& entry = m_machines.entry(i);
-        if (upperAscii(entry.mac.first(std::min<qsizetype>(12, entry.mac.size()))) == macText)
-            m_woken.note(entry, !machineAddress(entry.mac).isEmpty());
+        if (upperAscii(entry.mac.first(std::min<qsizetype>(12, entry.mac.size()))) != macText)
+            continue;
+        const bool hasAddress = !machineAddress(entry.mac).isEmpty();
+        m_woken.note(entry, hasAddress);
+        if (hasAddress)
+            woken.append(entry.mac);
     }
-    Q_EMIT machinesWoken();
+    Q_EMIT machinesWoken(woken);
 }
 
 void Session::noteCheckedWoken()
 {
     if (!hasMachineAddresses())
         return;
+    QList<QByteArray> woken;
     for (int i = 0; i < m_machines.entryCount(); ++i) {
-        if (m_machines.isEntryChecked(i))
-            m_woken.note(m_machines.entry(i), !machineAddress(m_machines.entry(i).mac).isEmpty());
+        if (!m_machines.isEntryChecked(i))
+            continue;
+        const MachineEntry& entry = m_machines.entry(i);
+        const bool hasAddress = !machineAddress(entry.mac).isEmpty();
+        m_woken.note(entry, hasAddress);
+        if (hasAddress)
+            woken.append(entry.mac);
     }
-    Q_EMIT machinesWoken();
+    Q_EMIT machinesWoken(woken);
 }
 
 bool Session::waitForWokenMachines(int seconds)

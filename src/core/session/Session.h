@@ -77,6 +77,12 @@ public:
     // the list; when the file cannot be written the entry still goes and the
     // write error propagates.
     void removeEntry(int index);
+    // A new MAC part or name for the entry, in its place with its mark. Its
+    // keys follow a new MAC part in the settings file at once, each in its
+    // place, and so do its own settings; where another entry still has the
+    // old MAC part, both keep them. When the file cannot be written the entry
+    // still changes and the write error propagates.
+    void changeEntry(int index, const QByteArray& mac, const QByteArray& name);
 
     // "/EXIT" and closing the window: the end comes once the loop runs.
     void requestEnd();
@@ -104,8 +110,9 @@ public:
 
 Q_SIGNALS:
     void endRequested();
-    // Packets went out to list entries: their status may change soon.
-    void machinesWoken();
+    // Packets went out to these list entries (their MAC parts, those with an
+    // address): their status may change soon.
+    void machinesWoken(const QList<QByteArray>& macParts);
 
 private:
     bool handleArguments(const QList<QByteArray>& arguments);
@@ -154,4 +161,5 @@ private:
     bool m_saving = false;
     bool m_saveAgain = false;
     QList<QByteArray> m_removedWhileSaving;
+    QList<std::pair<QByteArray, QByteArray>> m_renamedWhileSaving;
 };

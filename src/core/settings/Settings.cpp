@@ -191,3 +191,14 @@ void removeSavedEntry(const std::filesystem::path& iniFileName, const QByteArray
         file.deleteKey(sectionOf(option), macPart);
     file.flush();
 }
+
+void renameSavedEntry(const std::filesystem::path& iniFileName, const QByteArray& oldMacPart,
+                      const QByteArray& newMacPart)
+{
+    IniFile file(iniFileName, IniFile::ForUpdate);
+    file.renameKey(kMacList, oldMacPart, newMacPart);
+    file.renameKey(kCheckList, oldMacPart, newMacPart);
+    for (const MachineOption option : MachineOptions::kAll)
+        file.renameKey(sectionOf(option), oldMacPart, newMacPart);
+    file.flush();
+}

@@ -59,3 +59,7 @@ void saveSettings(const std::filesystem::path& iniFileName, const SavedWindow& l
 // The entry's keys leave [MacList], [CheckList] and the per-machine sections.
 // The same errors as the save.
 void removeSavedEntry(const std::filesystem::path& iniFileName, const QByteArray& macPart);
+// The entry's keys take the new MAC part in [MacList], [CheckList] and the
+// per-machine sections, each where its line stands. The same errors as the save.
+void renameSavedEntry(const std::filesystem::path& iniFileName, const QByteArray& oldMacPart,
+                      const QByteArray& newMacPart);

@@ -499,8 +499,8 @@ void TestIniFile::readIntegerAndBool()
     QCOMPARE(profile.readBool("S", "v", true), flagOrTrue);
 }
 
-// Each row applies operations "w|section|key|value" or "d|section|key" to a
-// file (or to no file) and flushes.
+// Each row applies operations "w|section|key|value", "d|section|key" or
+// "r|section|old key|new key" to a file (or to no file) and flushes.
 void TestIniFile::write_data()
 {
     QTest::addColumn<bool>("exists");
@@ -568,6 +568,22 @@ void TestIniFile::write_data()
         {"w|A|z|2"}, "[A]\r\na=1\r\nz=2\r\n[B]\r\n[a]\r\nz=1\r\n");
     row("key before any section is no key of a section", "k=1\r\n", {"w|S|k|2"},
         "k=1\r\n[S]\r\nk=2\r\n");
+    const QByteArray abc = "[A]\r\na=1\r\nb=2\r\nc=3\r\n";
+    row("rename keeps the line's place and value", abc, {"r|A|b|x"},
+        "[A]\r\na=1\r\nx=2\r\nc=3\r\n");
+    row("a renamed key is found where it stands", abc, {"r|A|b|x", "w|A|x|9"},
+        "[A]\r\na=1\r\nx=9\r\nc=3\r\n");
+    row("the old key is gone after a rename", abc, {"r|A|b|x", "w|A|b|5"},
+        "[A]\r\na=1\r\nx=2\r\nc=3\r\nb=5\r\n");
+    row("rename onto a key the section has drops the old line", abc, {"r|A|a|c"},
+        "[A]\r\nb=2\r\nc=3\r\n");
+    row("rename to another case of the key", abc, {"r|A|b|B", "w|A|b|7"},
+        "[A]\r\na=1\r\nB=7\r\nc=3\r\n");
+    row("rename of a missing key or section", abc, {"r|A|z|y", "r|Z|a|b"}, abc);
+    row("rename keeps what stands after the =", "[A]\r\n  k =  v \r\n", {"r|A|k|n"},
+        "[A]\r\nn=  v \r\n");
+    row("rename of a duplicate key: the second one stays", "[A]\r\nk=1\r\nK=2\r\n",
+        {"r|A|k|n", "w|A|k|x"}, "[A]\r\nn=1\r\nK=x\r\n");
     row("comments, odd lines and nul bytes kept", QByteArray("; c\r\n[S]\r\nodd\r\n\0=\0\r\n", 20),
         {"w|S|k|v"}, QByteArray("; c\r\n[S]\r\nodd\r\n\0=\0\r\nk=v\r\n", 25));
 }
@@ -586,6 +602,8 @@ void TestIniFile::write()
         const QList<QByteArray> parts = op.split('|');
         if (parts[0] == "w") {
             profile.writeString(parts[1], parts[2], parts[3]);
+        } else if (parts[0] == "r") {
+            profile.renameKey(parts[1], parts[2], parts[3]);
         } else {
             profile.deleteKey(parts[1], parts[2]);
         }
