@@ -3,6 +3,7 @@
 // batch wake of 100,000 entries, and the X server going away. Each ends the
 // run the normal way: what the user did is saved, and the file is whole.
 #include "ArvaleRun.h"
+#include "WindowPlaces.h"
 #include "XServer.h"
 
 #include <QDir>
@@ -22,12 +23,7 @@ using Bytes = QList<QByteArray>;
 
 namespace {
 
-// The window at the top left of a screen without a window manager: its
-// fixed layout puts the host box, the MAC box and the buttons here.
-const QPoint kHostBox(122, 57);
-const QPoint kMacBox(92, 85);
-const QPoint kInsertButton(384, 57);
-const QPoint kHelpButton(384, 229);
+using namespace WindowPlaces;
 
 const QByteArray kStartFile = "[Last]\r\nHost=127.0.0.1\r\nTop=0\r\nLeft=0\r\n"
                               "[MacList]\r\n001122334455=Lab\r\n";

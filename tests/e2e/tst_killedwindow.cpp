@@ -2,6 +2,7 @@
 // with SIGKILL a few seconds after the user's changes: no end runs, no save
 // at exit, and still the file holds what the user did, whole.
 #include "ArvaleRun.h"
+#include "WindowPlaces.h"
 #include "XServer.h"
 
 #include <QTest>
@@ -10,10 +11,8 @@
 
 namespace {
 
-// The window at the top left of a screen without a window manager.
-const QPoint kMacBox(92, 85);
-const QPoint kInsertButton(384, 57);
-const QPoint kHelpButton(384, 229);
+using namespace WindowPlaces;
+
 // The first row's text, right of its check box.
 const QPoint kFirstRow(150, 120);
 
