@@ -114,8 +114,8 @@ void MainWindow::connectHandlers()
     // Keys of their own; no caption shows them, none moves a control.
     handle(m_mac, &QLineEdit::returnPressed, &MainWindow::insertEntry);
     handle(m_name, &QLineEdit::returnPressed, &MainWindow::insertEntry);
-    const auto key = [this, &handle](QWidget* where, const QKeySequence& sequence,
-                                     Qt::ShortcutContext context, void (MainWindow::*slot)()) {
+    const auto key = [&handle](QWidget* where, const QKeySequence& sequence,
+                               Qt::ShortcutContext context, void (MainWindow::*slot)()) {
         auto* shortcut = new QShortcut(sequence, where);
         shortcut->setContext(context);
         handle(shortcut, &QShortcut::activated, slot);
